@@ -1,0 +1,38 @@
+# Thin front end over CMake. `make run` and `make test` are the whole set-up.
+BUILD_DIR      ?= build
+SANITIZE_DIR   ?= build-sanitize
+JOBS           ?= $(shell nproc)
+ARGS           ?=
+
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+CTEST     = ctest --output-on-failure --timeout 600 -j$(JOBS)
+
+.PHONY: all deps build run test test-release test-sanitize clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@$(CONFIGURE) >/dev/null
+	@cmake --build $(BUILD_DIR) -j$(JOBS)
+
+run: build
+	@scripts/run.sh $(BUILD_DIR)/kestover $(ARGS)
+
+test: deps test-release test-sanitize
+
+test-release:
+	@$(CONFIGURE) -DKESTOVER_WERROR=ON >/dev/null
+	@cmake --build $(BUILD_DIR) -j$(JOBS)
+	@cd $(BUILD_DIR) && ../scripts/with-display.sh $(CTEST)
+
+test-sanitize:
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTOVER_WERROR=ON \
+	    -DKESTOVER_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j$(JOBS)
+	@cd $(SANITIZE_DIR) && ../scripts/with-display.sh $(CTEST)
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,0 +1,257 @@
+#include "demo/kestover.h"
+
+#include <GL/gl.h>
+
+b2Color carColor(1.0f, 0.0f, 0.0f);
+b2Color wheelColor(0.5f, 0.5f, 0.5f);
+b2Color concreteColor(0.9f, 0.9f, 0.9f);
+b2Color dirtColor(1.0f, 0.6f, 0.4f);
+b2Color sparkColor(0.9f, 1.0f, 0.1f);
+
+bool g_followCar = true;
+
+namespace {
+
+// Ground friction above this is concrete, below it dirt.
+constexpr float kMaterialFriction = 0.5f;
+// A dynamic fixture other than the chassis on a body heavier than this is rubber.
+constexpr double kRubberMinimumMass = 0.4;
+
+constexpr float kMotorSpeedDegrees = 1600.0f;
+constexpr float kDegreesToRadians = 0.0174532924f;
+
+constexpr int kTextX = 5;
+constexpr int kLineSpacing = 25;
+
+using ContactPredicate = bool (tarvik_Kestover::*)(b2Contact*);
+using ContactSetMember = tarvik_Kestover::ContactSet tarvik_Kestover::*;
+
+// The four material pairs, in the order the contact callbacks evaluate them.
+struct MaterialPair {
+    ContactPredicate matches;
+    ContactSetMember contacts;
+};
+const MaterialPair kMaterialPairs[] = {
+    {&tarvik_Kestover::contactIsSteelVsConcrete, &tarvik_Kestover::m_steelConcreteContacts},
+    {&tarvik_Kestover::contactIsRubberVsConcrete, &tarvik_Kestover::m_rubberConcreteContacts},
+    {&tarvik_Kestover::contactIsSteelVsDirt, &tarvik_Kestover::m_steelDirtContacts},
+    {&tarvik_Kestover::contactIsRubberVsDirt, &tarvik_Kestover::m_rubberDirtContacts},
+};
+
+using FixturePredicate = bool (tarvik_Kestover::*)(b2Fixture*);
+
+// True when the contact's fixtures are X and Y, in either order.
+bool contactPairs(tarvik_Kestover& demo, b2Contact* contact, FixturePredicate isX,
+                  FixturePredicate isY) {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    return ((demo.*isX)(a) && (demo.*isY)(b)) || ((demo.*isX)(b) && (demo.*isY)(a));
+}
+
+// The drive bit a pressed key sets: only the plain lower-case letters drive.
+int driveBitPressedBy(unsigned char key) {
+    switch (key) {
+        case 'a': return tarvik_Kestover::kDriveLeft;
+        case 'd': return tarvik_Kestover::kDriveRight;
+        case 's': return tarvik_Kestover::kBrake;
+        default: return 0;
+    }
+}
+
+// The drive bit a released key clears. A modifier pressed while the key is held changes the
+// character its release arrives as (upper case with Shift, a control code with Ctrl); both are
+// taken back to the letter so that the car stops driving when the user lets go.
+int driveBitReleasedBy(unsigned char key) {
+    if (key >= 1 && key <= 26) {
+        key = static_cast<unsigned char>('a' + key - 1);
+    } else if (key >= 'A' && key <= 'Z') {
+        key = static_cast<unsigned char>(key - 'A' + 'a');
+    }
+    return driveBitPressedBy(key);
+}
+
+}  // namespace
+
+float FirstHitGroundRayCastCallback::ReportFixture(b2Fixture* fixture, const b2Vec2& point,
+                                                   const b2Vec2&, float fraction) {
+    if (fixture->GetBody()->GetType() != b2_staticBody) {
+        return -1.0f;
+    }
+    m_hitPoint = point;
+    m_hitFixture = fixture;
+    return fraction;
+}
+
+Test* tarvik_Kestover::Create() { return new tarvik_Kestover; }
+
+tarvik_Kestover::tarvik_Kestover() {
+    buildScene();
+    findCar();
+}
+
+bool tarvik_Kestover::fixtureIsSteel(b2Fixture* fixture) { return fixture == m_carFixture; }
+
+bool tarvik_Kestover::fixtureIsConcrete(b2Fixture* fixture) {
+    return fixture->GetBody()->GetType() == b2_staticBody &&
+           fixture->GetFriction() > kMaterialFriction;
+}
+
+bool tarvik_Kestover::fixtureIsDirt(b2Fixture* fixture) {
+    return fixture->GetBody()->GetType() == b2_staticBody &&
+           fixture->GetFriction() < kMaterialFriction;
+}
+
+bool tarvik_Kestover::fixtureIsRubber(b2Fixture* fixture) {
+    b2Body* body = fixture->GetBody();
+    return fixture != m_carFixture && body->GetType() == b2_dynamicBody &&
+           static_cast<double>(body->GetMass()) > kRubberMinimumMass;
+}
+
+bool tarvik_Kestover::contactIsSteelVsConcrete(b2Contact* contact) {
+    return contactPairs(*this, contact, &tarvik_Kestover::fixtureIsSteel,
+                        &tarvik_Kestover::fixtureIsConcrete);
+}
+
+bool tarvik_Kestover::contactIsSteelVsDirt(b2Contact* contact) {
+    return contactPairs(*this, contact, &tarvik_Kestover::fixtureIsSteel,
+                        &tarvik_Kestover::fixtureIsDirt);
+}
+
+bool tarvik_Kestover::contactIsRubberVsConcrete(b2Contact* contact) {
+    return contactPairs(*this, contact, &tarvik_Kestover::fixtureIsRubber,
+                        &tarvik_Kestover::fixtureIsConcrete);
+}
+
+bool tarvik_Kestover::contactIsRubberVsDirt(b2Contact* contact) {
+    return contactPairs(*this, contact, &tarvik_Kestover::fixtureIsRubber,
+                        &tarvik_Kestover::fixtureIsDirt);
+}
+
+void tarvik_Kestover::BeginContact(b2Contact* contact) {
+    for (const MaterialPair& pair : kMaterialPairs) {
+        if ((this->*pair.matches)(contact)) {
+            (this->*pair.contacts).insert(contact);
+        }
+    }
+}
+
+void tarvik_Kestover::EndContact(b2Contact* contact) {
+    for (const MaterialPair& pair : kMaterialPairs) {
+        if ((this->*pair.matches)(contact)) {
+            (this->*pair.contacts).erase(contact);
+        }
+    }
+}
+
+void tarvik_Kestover::Keyboard(unsigned char key) {
+    m_controlState |= driveBitPressedBy(key);
+    if (key == '4') {
+        m_fourWheelDrive = m_fourWheelDrive == 0 ? 1 : 0;
+    } else if (key == 'f') {
+        g_followCar = !g_followCar;
+    }
+}
+
+void tarvik_Kestover::KeyboardUp(unsigned char key) { m_controlState &= ~driveBitReleasedBy(key); }
+
+void tarvik_Kestover::driveMotors() {
+    if (m_controlState == 0) {
+        m_frontWheelJoint->EnableMotor(false);
+        m_rearWheelJoint->EnableMotor(false);
+        return;
+    }
+
+    m_rearWheelJoint->EnableMotor(true);
+    if (m_controlState & kBrake) {
+        m_frontWheelJoint->EnableMotor(true);
+        m_frontWheelJoint->SetMotorSpeed(0.0f);
+        m_rearWheelJoint->SetMotorSpeed(0.0f);
+        return;
+    }
+
+    m_frontWheelJoint->EnableMotor(m_fourWheelDrive != 0);
+    const float frontShare = static_cast<float>(m_fourWheelDrive);
+    if (m_controlState == kDriveLeft) {
+        m_rearWheelJoint->SetMotorSpeed(kMotorSpeedDegrees * kDegreesToRadians);
+        m_frontWheelJoint->SetMotorSpeed(kMotorSpeedDegrees * kDegreesToRadians * frontShare);
+    } else if (m_controlState == kDriveRight) {
+        m_rearWheelJoint->SetMotorSpeed(kMotorSpeedDegrees * -kDegreesToRadians);
+        m_frontWheelJoint->SetMotorSpeed(kMotorSpeedDegrees * -kDegreesToRadians * frontShare);
+    }
+    // Left and right together keep the speeds the motors last had.
+}
+
+void tarvik_Kestover::Step(Settings* settings) {
+    driveMotors();
+
+    // Particles age and spawn from the contacts the previous world step left, before this one.
+    if (settings->pause == 0) {
+        decreaseParticleLife(&m_smokeParticles, 0.01f);
+        decreaseParticleLife(&m_sparkParticles, 0.015f);
+        decreaseParticleLife(&m_dirtParticles, 0.005f);
+
+        checkParticleGeneratingContacts(&m_steelConcreteContacts, PT_SPARK);
+        checkParticleGeneratingContacts(&m_rubberConcreteContacts, PT_SMOKE);
+        checkParticleGeneratingContacts(&m_steelDirtContacts, PT_DIRT);
+        checkParticleGeneratingContacts(&m_rubberDirtContacts, PT_DIRT);
+    }
+
+    if (g_followCar) {
+        settings->viewCenter = m_carBody->GetPosition();
+    }
+
+    // The world draws nothing itself here: the demo draws its bodies in material colours below,
+    // while the harness's overlays still go straight to the renderer.
+    m_world->SetDebugDraw(nullptr);
+    Test::Step(settings);
+    m_world->SetDebugDraw(&m_debugDraw);
+
+    for (b2Fixture* fixture : m_groundFixtures) {
+        drawFixture(fixture,
+                    fixture->GetFriction() > kMaterialFriction ? concreteColor : dirtColor);
+    }
+    drawCar();
+
+    glEnable(GL_BLEND);
+    drawParticles(&m_smokeParticles, wheelColor);
+    drawParticles(&m_sparkParticles, sparkColor);
+    drawParticles(&m_dirtParticles, dirtColor);
+
+    m_debugDraw.DrawString(kTextX, m_textLine,
+                           "Keys: a/s/d = left/brake/right, 4 = toggle 4wd, f = toggle follow car");
+    m_textLine += kLineSpacing;
+    m_debugDraw.DrawString(kTextX, m_textLine, "4wd is %s", m_fourWheelDrive ? "on" : "off");
+    m_textLine += kLineSpacing;
+}
+
+void tarvik_Kestover::drawCar() {
+    for (b2Fixture* fixture : m_wheelFixtures) {
+        drawFixture(fixture, wheelColor);
+    }
+    drawFixture(m_carFixture, carColor);
+}
+
+// Draws one fixture at its body's transform as the world's own debug drawing would.
+void tarvik_Kestover::drawFixture(b2Fixture* fixture, const b2Color& color) {
+    const b2Transform& xf = fixture->GetBody()->GetTransform();
+    switch (fixture->GetType()) {
+        case b2Shape::e_circle: {
+            const auto* circle = static_cast<const b2CircleShape*>(fixture->GetShape());
+            m_debugDraw.DrawSolidCircle(b2Mul(xf, circle->m_p), circle->m_radius,
+                                        b2Mul(xf.q, b2Vec2(1.0f, 0.0f)), color);
+            break;
+        }
+        case b2Shape::e_polygon: {
+            const auto* polygon = static_cast<const b2PolygonShape*>(fixture->GetShape());
+            b2Vec2 vertices[b2_maxPolygonVertices];
+            for (int32 i = 0; i < polygon->m_count; ++i) {
+                vertices[i] = b2Mul(xf, polygon->m_vertices[i]);
+            }
+            m_debugDraw.DrawSolidPolygon(vertices, polygon->m_count, color);
+            break;
+        }
+        default:
+            // The scene holds circles and polygons only.
+            break;
+    }
+}

@@ -1,0 +1,115 @@
+// tarvik_Kestover: a car with a steel chassis and two rubber wheels drives over a track of
+// concrete and dirt. Wherever a car part slides fast enough over the ground, the demo throws a
+// particle (a tiny simulated circle) whose kind follows from the two materials: sparks for steel
+// on concrete, smoke for rubber on concrete, dirt for steel or rubber on dirt.
+//
+//   kestover.cpp            materials, contact bookkeeping, keys, the frame and its drawing
+//   kestover_particles.cpp  the particle pool, the kinds, ageing, generation from contacts
+//   kestover_scene.cpp      the track and the car as data, and the set-up that finds the car
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "harness/test.h"
+
+struct simpleParticle {
+    b2Body* body;  // dynamic circle owned by the world
+    float life;    // remaining life and drawing alpha; drawn only while above 0
+};
+
+enum _particleType {
+    PT_SMOKE = 0,  // rubber sliding on concrete
+    PT_SPARK = 1,  // steel sliding on concrete
+    PT_DIRT = 2,   // steel or rubber sliding on dirt
+};
+
+extern b2Color carColor;
+extern b2Color wheelColor;
+extern b2Color concreteColor;
+extern b2Color dirtColor;
+extern b2Color sparkColor;
+
+// While set, every step centres the view on the chassis. Survives restarts.
+extern bool g_followCar;
+
+// Remembers the static fixture nearest the start of a ray; everything else is passed over.
+class FirstHitGroundRayCastCallback : public b2RayCastCallback {
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override;
+
+    b2Vec2 m_hitPoint;                   // the last accepted hit; set once m_hitFixture is
+    b2Fixture* m_hitFixture = nullptr;  // null while nothing was hit
+};
+
+class tarvik_Kestover : public Test {
+public:
+    using ContactSet = std::set<b2Contact*>;
+    using ParticleSet = std::set<simpleParticle*>;
+
+    // Capacity of the particle pool; records are reused oldest first once it is full.
+    static constexpr int kMaxParticles = 100;
+    // Drive-key bits of m_controlState.
+    static constexpr int kDriveLeft = 1;
+    static constexpr int kDriveRight = 2;
+    static constexpr int kBrake = 4;
+
+    tarvik_Kestover();
+    ~tarvik_Kestover() override = default;
+
+    static Test* Create();
+
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void Step(Settings* settings) override;
+    void Keyboard(unsigned char key) override;
+    void KeyboardUp(unsigned char key) override;
+
+    bool fixtureIsSteel(b2Fixture* fixture);
+    bool fixtureIsConcrete(b2Fixture* fixture);
+    bool fixtureIsDirt(b2Fixture* fixture);
+    bool fixtureIsRubber(b2Fixture* fixture);
+    bool contactIsSteelVsConcrete(b2Contact* contact);
+    bool contactIsSteelVsDirt(b2Contact* contact);
+    bool contactIsRubberVsConcrete(b2Contact* contact);
+    bool contactIsRubberVsDirt(b2Contact* contact);
+
+    std::unique_ptr<simpleParticle> createParticle();
+    void spawnParticle(_particleType type, b2Vec2 position, b2Vec2 velocityA, b2Vec2 velocityB,
+                       float strength);
+    void decreaseParticleLife(ParticleSet* particles, float amount);
+    void drawParticles(ParticleSet* particles, b2Color color);
+    float heightOfGroundAt(float x);
+    void checkParticleGeneratingContacts(ContactSet* contacts, _particleType type);
+
+    // Public so that tests and the shell's tools can inspect a running demo.
+    b2Body* m_carBody;                      // the chassis
+    b2Fixture* m_carFixture;                // the chassis fixture, the only steel
+    b2WheelJoint* m_frontWheelJoint;        // larger x at set-up; driven only with 4wd
+    b2WheelJoint* m_rearWheelJoint;         // smaller x; driven whenever a drive key is held
+    std::vector<b2Fixture*> m_wheelFixtures;   // front wheel's first
+    std::vector<b2Fixture*> m_groundFixtures;  // every fixture of every static body
+    int m_controlState;                     // drive keys held: kDriveLeft, kDriveRight, kBrake
+    int m_fourWheelDrive;                   // 0 off, 1 on
+    ContactSet m_steelConcreteContacts;     // touching contacts, one set per material pair
+    ContactSet m_rubberConcreteContacts;
+    ContactSet m_steelDirtContacts;
+    ContactSet m_rubberDirtContacts;
+    std::vector<std::unique_ptr<simpleParticle>> m_particlePool;  // creation order, at most 100
+    int m_nextParticleIndex;                // next record to hand out
+    ParticleSet m_smokeParticles;           // records by the kind of their last spawn
+    ParticleSet m_sparkParticles;
+    ParticleSet m_dirtParticles;
+
+private:
+    void buildScene();
+    void findCar();
+    void driveMotors();
+    void drawFixture(b2Fixture* fixture, const b2Color& color);
+    void drawCar();
+    ParticleSet* kindSet(_particleType type);
+};

@@ -1,0 +1,41 @@
+// The options the user adjusts at run time, and the registry of tests the shell can run.
+#pragma once
+
+#include <box2d/box2d.h>
+
+class Test;
+
+// One record, owned by the shell and handed to the current test's Step every frame. Flags are
+// 32-bit integers holding 0 or 1 because the control panel edits them as live integers.
+struct Settings {
+    b2Vec2 viewCenter = b2Vec2(0.0f, 20.0f);  // world point at the centre of the view, metres
+    float hz = 60.0f;                         // steps per second; copied from the panel each frame
+    int32 velocityIterations = 8;             // "Vel Iters"
+    int32 positionIterations = 3;             // "Pos Iters"
+    int32 drawShapes = 1;                     // "Shapes"
+    int32 drawJoints = 1;                     // "Joints" (shown, read by no test)
+    int32 drawAABBs = 0;                      // "AABBs"
+    int32 drawContactPoints = 0;              // "Contact Points"
+    int32 drawContactNormals = 0;             // "Contact Normals"
+    int32 drawContactImpulses = 0;            // "Contact Impulses"
+    int32 drawFrictionImpulses = 0;           // "Friction Impulses"
+    int32 drawCentersOfMass = 0;              // "Center of Masses"
+    int32 drawStats = 0;                      // "Statistics"
+    int32 drawProfile = 0;                    // "Profile"
+    int32 enableWarmStarting = 1;             // "Warm Starting"
+    int32 enableContinuous = 1;               // "Time of Impact"
+    int32 enableSubStepping = 0;              // "Sub-Stepping"
+    int32 enableSleep = 1;                    // "Sleep"
+    int32 pause = 0;                          // 1 while the simulation is paused
+    int32 singleStep = 0;                     // one step requested while paused
+};
+
+using TestCreateFcn = Test*();
+
+// One element of the registry; the array ends with an element whose create is null.
+struct TestEntry {
+    const char* name;       // list item in the panel and title drawn every frame
+    TestCreateFcn* create;  // makes a new instance with new; the caller deletes it
+};
+
+extern TestEntry g_testEntries[];

@@ -1,0 +1,318 @@
+// The shell: program start-up, the one current test, the main window and its callbacks, the view
+// (projection and pixel-to-world mapping), the frame loop, test switching, the panel's button
+// actions and the keyboard and mouse routing.
+#include "shell/shell.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "harness/test.h"
+#include "shell/leak_check.h"
+#include "shell/panel.h"
+
+namespace {
+
+constexpr float kViewHalfHeight = 25.0f;  // metres at zoom 1
+constexpr float kZoomOutFactor = 1.1f;
+constexpr float kZoomInFactor = 0.9f;
+constexpr float kMaxZoom = 20.0f;
+constexpr float kMinZoom = 0.02f;
+constexpr float kPanStep = 0.5f;        // metres per arrow key, whatever the zoom
+constexpr float kOriginShift = 2.0f;    // metres per Ctrl+arrow
+const b2Vec2 kHomeCenter(0.0f, 20.0f);
+
+int32 testIndex = 0;
+int32 testSelection = 0;
+int32 testCount = 0;
+TestEntry* entry = nullptr;
+Test* test = nullptr;
+Settings settings;
+int32 width = 1280;
+int32 height = 720;
+int32 framePeriod = 16;
+int32 mainWindow = 0;
+float settingsHz = 60.0f;
+float viewZoom = 0.25f;
+int32 tx = 0;
+int32 ty = 0;
+int32 tw = 0;
+int32 th = 0;
+bool rMouseDown = false;
+b2Vec2 lastp(0.0f, 0.0f);
+
+// The world rectangle the view shows. False while the viewport has no area (a minimised window),
+// when there is nothing to map onto and the view is kept as it was.
+bool ViewBounds(b2Vec2* lower, b2Vec2* upper) {
+    if (tw <= 0 || th <= 0) {
+        return false;
+    }
+    const float ratio = static_cast<float>(tw) / static_cast<float>(th);
+    b2Vec2 extents(ratio * kViewHalfHeight, kViewHalfHeight);
+    extents *= viewZoom;
+    *lower = settings.viewCenter - extents;
+    *upper = settings.viewCenter + extents;
+    return true;
+}
+
+// Deletes the current test, if any, before its replacement is made: two never exist at once.
+void ReplaceTest() {
+    delete test;
+    test = nullptr;
+    entry = &g_testEntries[testIndex];
+    test = entry->create();
+}
+
+void ResizeView() { Resize(width, height); }
+
+}  // namespace
+
+b2Vec2 ConvertScreenToWorld(int x, int y) {
+    b2Vec2 lower;
+    b2Vec2 upper;
+    if (!ViewBounds(&lower, &upper)) {
+        return settings.viewCenter;
+    }
+    const float u = static_cast<float>(x) / static_cast<float>(tw);
+    const float v = static_cast<float>(th - y) / static_cast<float>(th);
+    return b2Vec2((1.0f - u) * lower.x + u * upper.x, (1.0f - v) * lower.y + v * upper.y);
+}
+
+void Resize(int w, int h) {
+    width = w;
+    height = h;
+    panel::GetViewportArea(&tx, &ty, &tw, &th);
+    glViewport(tx, ty, tw, th);
+
+    b2Vec2 lower;
+    b2Vec2 upper;
+    if (!ViewBounds(&lower, &upper)) {
+        return;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
+}
+
+void SimulationLoop() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const b2Vec2 oldCenter = settings.viewCenter;
+    settings.hz = settingsHz;
+    test->Step(&settings);
+
+    // A comparison with a NaN counts as a change. The camera move shows from the next frame on.
+    if (!(oldCenter.x == settings.viewCenter.x) || !(oldCenter.y == settings.viewCenter.y)) {
+        ResizeView();
+    }
+
+    test->DrawTitle(entry->name);
+    panel::Draw();
+    glutSwapBuffers();
+
+    if (testSelection != testIndex) {
+        testIndex = testSelection;
+        ReplaceTest();
+        viewZoom = 1.0f;
+        settings.viewCenter = kHomeCenter;
+        ResizeView();
+    }
+}
+
+void Timer(int) {
+    glutSetWindow(mainWindow);
+    glutPostRedisplay();
+    glutTimerFunc(framePeriod, Timer, 0);
+}
+
+void Pause(int) { settings.pause = settings.pause ? 0 : 1; }
+
+void SingleStep(int) {
+    settings.pause = 1;
+    settings.singleStep = 1;
+}
+
+void Restart(int) {
+    ReplaceTest();
+    ResizeView();
+}
+
+void Exit(int code) { std::exit(code); }
+
+void Keyboard(unsigned char key, int, int) {
+    switch (key) {
+        case 27:
+            Exit(0);
+            break;
+        case 'z':
+            viewZoom = b2Min(viewZoom * kZoomOutFactor, kMaxZoom);
+            ResizeView();
+            break;
+        case 'x':
+            viewZoom = b2Max(viewZoom * kZoomInFactor, kMinZoom);
+            ResizeView();
+            break;
+        case 'r':
+            ReplaceTest();
+            break;
+        case ' ':
+            if (test) {
+                test->LaunchBomb();
+            }
+            break;
+        case 'p':
+            Pause(0);
+            break;
+        case '[':
+            --testSelection;
+            if (testSelection < 0) {
+                testSelection = testCount - 1;
+            }
+            break;
+        case ']':
+            ++testSelection;
+            if (testSelection == testCount) {
+                testSelection = 0;
+            }
+            break;
+        default:
+            if (test) {
+                test->Keyboard(key);
+            }
+            break;
+    }
+}
+
+void KeyboardUp(unsigned char key, int, int) {
+    if (test) {
+        test->KeyboardUp(key);
+    }
+}
+
+void KeyboardSpecial(int key, int, int) {
+    const bool ctrl = glutGetModifiers() == GLUT_ACTIVE_CTRL;
+    b2Vec2 pan(0.0f, 0.0f);
+    switch (key) {
+        case GLUT_KEY_LEFT: pan.Set(-kPanStep, 0.0f); break;
+        case GLUT_KEY_RIGHT: pan.Set(kPanStep, 0.0f); break;
+        case GLUT_KEY_DOWN: pan.Set(0.0f, -kPanStep); break;
+        case GLUT_KEY_UP: pan.Set(0.0f, kPanStep); break;
+        case GLUT_KEY_HOME:
+            viewZoom = 1.0f;
+            settings.viewCenter = kHomeCenter;
+            ResizeView();
+            return;
+        default:
+            return;
+    }
+
+    if (ctrl) {
+        // Ctrl moves the world origin 2 m against the direction the arrow would pan.
+        const float shiftPerPan = -kOriginShift / kPanStep;
+        test->ShiftOrigin(shiftPerPan * pan);
+    } else {
+        settings.viewCenter += pan;
+        ResizeView();
+    }
+}
+
+void Mouse(int button, int state, int x, int y) {
+    if (button == GLUT_LEFT_BUTTON) {
+        const int modifiers = glutGetModifiers();
+        const b2Vec2 p = ConvertScreenToWorld(x, y);
+        if (state == GLUT_DOWN) {
+            if (modifiers == GLUT_ACTIVE_SHIFT) {
+                test->ShiftMouseDown(p);
+            } else {
+                test->MouseDown(p);
+            }
+        } else if (state == GLUT_UP) {
+            test->MouseUp(p);
+        }
+    } else if (button == GLUT_RIGHT_BUTTON) {
+        if (state == GLUT_DOWN) {
+            lastp = ConvertScreenToWorld(x, y);
+            rMouseDown = true;
+        } else if (state == GLUT_UP) {
+            rMouseDown = false;
+        }
+    }
+}
+
+void MouseMotion(int x, int y) {
+    const b2Vec2 p = ConvertScreenToWorld(x, y);
+    test->MouseMove(p);
+
+    if (rMouseDown) {
+        settings.viewCenter -= p - lastp;
+        ResizeView();
+        lastp = ConvertScreenToWorld(x, y);
+    }
+}
+
+void StartShell(int* argc, char** argv, FramePacing pacing) {
+    testCount = 0;
+    while (g_testEntries[testCount].create != nullptr) {
+        ++testCount;
+    }
+    testIndex = b2Clamp(testIndex, 0, testCount - 1);
+    testSelection = testIndex;
+
+    // The first test is made before the windowing library exists: constructors never touch GL.
+    entry = &g_testEntries[testIndex];
+    test = entry->create();
+
+    glutInit(argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+    glutInitWindowSize(width, height);
+    char title[32];
+    std::snprintf(title, sizeof title, "Box2D Version %d.%d.%d", b2_version.major,
+                  b2_version.minor, b2_version.revision);
+    mainWindow = glutCreateWindow(title);
+    CheckLeaksBeforeGraphicsTeardown();
+
+    glutDisplayFunc(SimulationLoop);
+    panel::SetReshapeFunc(Resize);
+    panel::SetKeyboardFunc(Keyboard);
+    panel::SetSpecialFunc(KeyboardSpecial);
+    panel::SetMouseFunc(Mouse);
+    glutMotionFunc(MouseMotion);
+    glutKeyboardUpFunc(KeyboardUp);
+
+    panel::Create(mainWindow,
+                  {&settings, &settingsHz, &testSelection, Pause, SingleStep, Restart, Exit});
+
+    if (pacing == FramePacing::Timer) {
+        glutTimerFunc(framePeriod, Timer, 0);
+    } else {
+        // No event loop delivers the first reshape; apply the view now.
+        ResizeView();
+    }
+}
+
+int RunShell(int argc, char** argv) {
+    StartShell(&argc, argv, FramePacing::Timer);
+    glutMainLoop();
+    return 0;
+}
+
+namespace shell_state {
+Test* CurrentTest() { return test; }
+Settings& CurrentSettings() { return settings; }
+float ViewZoom() { return viewZoom; }
+int32 TestIndex() { return testIndex; }
+int32 TestSelection() { return testSelection; }
+int32 TestCount() { return testCount; }
+int32 MainWindow() { return mainWindow; }
+bool RightButtonDown() { return rMouseDown; }
+void ViewportArea(int32* x, int32* y, int32* w, int32* h) {
+    *x = tx;
+    *y = ty;
+    *w = tw;
+    *h = th;
+}
+}  // namespace shell_state

@@ -1,0 +1,51 @@
+// The shell's entry points and window callbacks. The shell's state stays private to shell.cpp;
+// this header is the narrow way in for the program, its tools and its tests.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include "shell/settings.h"
+
+class Test;
+
+// How frames are paced once the shell is up.
+enum class FramePacing {
+    Timer,   // a 16 ms one-shot timer requests each redisplay (the program)
+    Manual,  // the caller runs SimulationLoop itself (tests and tools)
+};
+
+// Creates the first test, opens the main window, registers the callbacks and builds the panel.
+void StartShell(int* argc, char** argv, FramePacing pacing);
+// StartShell with the timer, then the windowing library's event loop; returns 0 if it ever ends.
+int RunShell(int argc, char** argv);
+
+// Window callbacks.
+void SimulationLoop();
+void Resize(int w, int h);
+void Timer(int value);
+void Keyboard(unsigned char key, int x, int y);
+void KeyboardUp(unsigned char key, int x, int y);
+void KeyboardSpecial(int key, int x, int y);
+void Mouse(int button, int state, int x, int y);
+void MouseMotion(int x, int y);
+
+// Control panel button actions; the id is the button's control id, 0.
+void Pause(int id);
+void SingleStep(int id);
+void Restart(int id);
+void Exit(int code);
+
+b2Vec2 ConvertScreenToWorld(int x, int y);
+
+// Read-only views of the shell's state, and the few settings a user can reach that tests need.
+namespace shell_state {
+Test* CurrentTest();
+Settings& CurrentSettings();
+float ViewZoom();
+int32 TestIndex();
+int32 TestSelection();
+int32 TestCount();
+int32 MainWindow();
+bool RightButtonDown();
+void ViewportArea(int32* x, int32* y, int32* w, int32* h);
+}  // namespace shell_state
