@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libbox2d-dev freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libimgui-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
     xvfb xauth xdotool x11-utils imagemagick
 )
 

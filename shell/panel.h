@@ -20,11 +20,26 @@ struct Bindings {
     void (*exit)(int code);
 };
 
-// The shell's callbacks for the main window; the panel installs its own handlers and forwards.
+// The shell's callbacks for the main window. The panel installs its own handlers on the window
+// and forwards to these: reshapes always; key presses, special keys and mouse buttons unless the
+// panel takes them; key releases and motion always, after the panel has seen them.
 void SetReshapeFunc(void (*function)(int w, int h));
 void SetKeyboardFunc(void (*function)(unsigned char key, int x, int y));
 void SetSpecialFunc(void (*function)(int key, int x, int y));
 void SetMouseFunc(void (*function)(int button, int state, int x, int y));
+void SetMotionFunc(void (*function)(int x, int y));
+void SetKeyboardUpFunc(void (*function)(unsigned char key, int x, int y));
+
+// The handlers the panel installs on the window, exactly as the windowing library calls them.
+// Tools that feed events without going through the window system call these.
+void HandleReshape(int w, int h);
+void HandleKeyboard(unsigned char key, int x, int y);
+void HandleKeyboardUp(unsigned char key, int x, int y);
+void HandleSpecial(int key, int x, int y);
+void HandleSpecialUp(int key, int x, int y);
+void HandleMouse(int button, int state, int x, int y);
+void HandleMotion(int x, int y);
+void HandlePassiveMotion(int x, int y);
 
 // Builds the panel in the given window, bound to the shell's variables.
 void Create(int window, const Bindings& bindings);

@@ -280,8 +280,8 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     panel::SetKeyboardFunc(Keyboard);
     panel::SetSpecialFunc(KeyboardSpecial);
     panel::SetMouseFunc(Mouse);
-    glutMotionFunc(MouseMotion);
-    glutKeyboardUpFunc(KeyboardUp);
+    panel::SetMotionFunc(MouseMotion);
+    panel::SetKeyboardUpFunc(KeyboardUp);
 
     panel::Create(mainWindow,
                   {&settings, &settingsHz, &testSelection, Pause, SingleStep, Restart, Exit});

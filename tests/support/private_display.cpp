@@ -1,0 +1,76 @@
+#include "support/private_display.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+pid_t serverPid = 0;
+
+void StopServer() {
+    if (serverPid > 0) {
+        kill(serverPid, SIGTERM);
+        waitpid(serverPid, nullptr, 0);
+        serverPid = 0;
+    }
+}
+
+std::string StartServer() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t parent = getpid();
+    serverPid = fork();
+    if (serverPid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (serverPid == 0) {
+        // The server goes when the test process goes, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(1);
+        }
+        close(pipeFds[0]);
+        const std::string fd = std::to_string(pipeFds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+
+    // Xvfb writes the display number it chose, then a newline, once it accepts connections.
+    std::string number;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(pipeFds[0]);
+    if (number.empty()) {
+        StopServer();
+        throw std::runtime_error("Xvfb did not start");
+    }
+    std::atexit(StopServer);
+    return ":" + number;
+}
+
+}  // namespace
+
+const std::string& UsePrivateDisplay() {
+    static const std::string name = [] {
+        std::string display = StartServer();
+        setenv("DISPLAY", display.c_str(), 1);
+        return display;
+    }();
+    return name;
+}
+
+}  // namespace testing_support
