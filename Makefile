@@ -3,6 +3,7 @@ BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 JOBS           ?= $(shell nproc)
 ARGS           ?=
+MAKEFLAGS      += --no-print-directory
 
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 CTEST     = ctest --output-on-failure --timeout 600 -j$(JOBS)
