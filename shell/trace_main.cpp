@@ -1,0 +1,114 @@
+// kestover-trace: runs the real shell and the registered test for a scripted sequence of held
+// keys, pacing the frames itself, and prints the car's state and the particle counts as it goes.
+// Two runs with the same arguments print the same lines, which makes the output a determinism
+// record of the whole frame loop.
+//
+//   kestover-trace SEGMENT...     SEGMENT is KEYS:FRAMES
+//
+// For each segment the keys are pressed through the shell's Keyboard, FRAMES frames run, and the
+// same keys are released through KeyboardUp; KEYS "-" holds nothing. A line
+// "frame x y angle speed records smoke spark dirt" follows every 60th frame and the last one.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo/kestover.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kReportInterval = 60;
+constexpr int kUsageStatus = 2;
+
+struct Segment {
+    std::string keys;  // pressed in order before the first frame, released after the last
+    int frames;
+};
+
+int Usage(const char* program, const std::string& problem) {
+    std::fprintf(stderr,
+                 "%s: %s; usage: %s KEYS:FRAMES... (KEYS the keys to hold, - for none; FRAMES a "
+                 "whole number of frames, 0 or more)\n",
+                 program, problem.c_str(), program);
+    return kUsageStatus;
+}
+
+// Reads "KEYS:FRAMES"; the last colon separates the two, so ':' itself can be held. Returns the
+// problem, or an empty text when the segment is good.
+std::string ParseSegment(const std::string& text, Segment* segment) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        return "segment \"" + text + "\" has no colon";
+    }
+    segment->keys = text.substr(0, colon);
+    if (segment->keys.empty()) {
+        return "segment \"" + text + "\" names no keys (use - for none)";
+    }
+    if (segment->keys == "-") {
+        segment->keys.clear();
+    }
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, segment->frames);
+    if (first == last || error != std::errc() || end != last || segment->frames < 0 ||
+        *first == '-') {
+        return "segment \"" + text + "\" has no whole, non-negative frame count";
+    }
+    return "";
+}
+
+void PrintState(int frame) {
+    const auto* demo = dynamic_cast<const tarvik_Kestover*>(shell_state::CurrentTest());
+    const b2Body* car = demo->m_carBody;
+    const b2Vec2 position = car->GetPosition();
+    std::printf("%d %.6f %.6f %.6f %.6f %zu %zu %zu %zu\n", frame, static_cast<double>(position.x),
+                static_cast<double>(position.y), static_cast<double>(car->GetAngle()),
+                static_cast<double>(car->GetLinearVelocity().Length()), demo->m_particlePool.size(),
+                demo->m_smokeParticles.size(), demo->m_sparkParticles.size(),
+                demo->m_dirtParticles.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* program = argv[0];
+    if (argc < 2) {
+        return Usage(program, "no segments given");
+    }
+    std::vector<Segment> segments(static_cast<size_t>(argc - 1));
+    long long totalFrames = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string problem = ParseSegment(argv[i], &segments[static_cast<size_t>(i - 1)]);
+        if (!problem.empty()) {
+            return Usage(program, problem);
+        }
+        totalFrames += segments[static_cast<size_t>(i - 1)].frames;
+    }
+    if (totalFrames > 1'000'000'000) {
+        return Usage(program, "more than 1000000000 frames in all");
+    }
+
+    // The segments are the tool's own; the windowing library sees only the program name.
+    int windowingArgc = 1;
+    char* windowingArgv[] = {argv[0], nullptr};
+    StartShell(&windowingArgc, windowingArgv, FramePacing::Manual);
+
+    int frame = 0;
+    for (const Segment& segment : segments) {
+        for (const char key : segment.keys) {
+            Keyboard(static_cast<unsigned char>(key), 0, 0);
+        }
+        for (int i = 0; i < segment.frames; ++i) {
+            SimulationLoop();
+            ++frame;
+            if (frame % kReportInterval == 0 || frame == totalFrames) {
+                PrintState(frame);
+            }
+        }
+        for (const char key : segment.keys) {
+            KeyboardUp(static_cast<unsigned char>(key), 0, 0);
+        }
+    }
+    return 0;
+}

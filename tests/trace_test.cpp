@@ -1,0 +1,203 @@
+// Determinism of the frame loop: kestover-trace prints the same record on every run, in the
+// documented line format, and refuses bad arguments before it opens a window; within one
+// process, two constructions of the demo driven alike stay identical frame by frame.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/kestover.h"
+#include "shell/shell.h"
+#include "support/gl_window.h"
+#include "support/private_display.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, n);
+    }
+    std::fclose(file);
+    return text;
+}
+
+// Runs the trace tool to completion; without a display when asked, so that any attempt to open
+// a window fails loudly.
+ToolRun RunTrace(const std::vector<std::string>& arguments, bool withDisplay = true) {
+    if (withDisplay) {
+        testing_support::UsePrivateDisplay();
+    }
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fileno(out), STDOUT_FILENO);
+        dup2(fileno(err), STDERR_FILENO);
+        if (!withDisplay) {
+            unsetenv("DISPLAY");
+        }
+        std::vector<char*> argv{const_cast<char*>(KESTOVER_TRACE_PROGRAM)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(KESTOVER_TRACE_PROGRAM, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ToolRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int FrameOf(const std::string& line) {
+    return std::atoi(line.c_str());
+}
+
+TEST(TraceTool, PrintsEveryRunTheSameRecord) {
+    const std::vector<std::string> script = {"d:300", "s:120", "a4:90", "-:30"};
+    const ToolRun first = RunTrace(script);
+    const ToolRun second = RunTrace(script);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(first.out, second.out);
+
+    const std::vector<std::string> lines = Lines(first.out);
+    ASSERT_EQ(lines.size(), 9u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(FrameOf(lines[i]), 60 * static_cast<int>(i + 1));
+    }
+    // Driving right for 300 frames carries the car well to the right of its start at -52.6 and
+    // spins up smoke; no more than the pool's 100 records ever exist.
+    double x = 0;
+    size_t records = 0;
+    std::sscanf(lines[4].c_str(), "%*d %lf %*f %*f %*f %zu", &x, &records);
+    EXPECT_GT(x, -30.0);
+    EXPECT_GT(records, 0u);
+    EXPECT_LE(records, 100u);
+}
+
+TEST(TraceTool, ReportsEverySixtiethFrameAndTheLast) {
+    const ToolRun run = RunTrace({"d:70", "-:60"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    const std::regex format(
+        R"(\d+ -?\d+\.\d{6} -?\d+\.\d{6} -?\d+\.\d{6} \d+\.\d{6} \d+ \d+ \d+ \d+)");
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(FrameOf(lines[0]), 60);
+    EXPECT_EQ(FrameOf(lines[1]), 120);
+    EXPECT_EQ(FrameOf(lines[2]), 130);
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        size_t records = 0, smoke = 0, spark = 0, dirt = 0;
+        std::sscanf(line.c_str(), "%*d %*f %*f %*f %*f %zu %zu %zu %zu", &records, &smoke, &spark,
+                    &dirt);
+        EXPECT_EQ(records, smoke + spark + dirt) << "every record is in exactly one kind set";
+    }
+}
+
+TEST(TraceTool, RefusesBadArgumentsBeforeOpeningAWindow) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                 // nothing to do
+        {"d600"},           // no colon
+        {"d:"},             // no frame count
+        {"d:ten"},          // not a number
+        {"d:-5"},           // negative
+        {"d:1.5"},          // not whole
+        {":10"},            // no keys, not even "-"
+        {"d:99999999999"},  // beyond any frame count
+        {"d:10", "s"},      // a bad segment after a good one
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::string shown;
+        for (const std::string& argument : arguments) {
+            shown += " '" + argument + "'";
+        }
+        // Without a display, opening a window would fail with the windowing library's own status.
+        const ToolRun run = RunTrace(arguments, /*withDisplay=*/false);
+        EXPECT_EQ(run.status, 2) << shown << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << shown;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << shown << ": " << run.err;
+        EXPECT_NE(run.err.find("usage:"), std::string::npos) << shown << ": " << run.err;
+    }
+}
+
+// The whole observable state of the demo after a frame, as text, floats written exactly.
+std::string DemoState() {
+    const auto* demo = dynamic_cast<const tarvik_Kestover*>(shell_state::CurrentTest());
+    std::ostringstream state;
+    state << std::hexfloat;
+    for (const b2Body* body = demo->m_world->GetBodyList(); body; body = body->GetNext()) {
+        state << body->GetPosition().x << ' ' << body->GetPosition().y << ' ' << body->GetAngle()
+              << ' ' << body->GetLinearVelocity().x << ' ' << body->GetLinearVelocity().y << ' '
+              << body->GetAngularVelocity() << '\n';
+    }
+    for (const auto& particle : demo->m_particlePool) {
+        state << particle->life << ' ' << demo->m_smokeParticles.count(particle.get())
+              << demo->m_sparkParticles.count(particle.get())
+              << demo->m_dirtParticles.count(particle.get()) << '\n';
+    }
+    state << demo->m_steelConcreteContacts.size() << ' ' << demo->m_rubberConcreteContacts.size()
+          << ' ' << demo->m_steelDirtContacts.size() << ' ' << demo->m_rubberDirtContacts.size();
+    return state.str();
+}
+
+// A fresh demo from the shell's Restart, driven right, braked, bombed and driven left; the C
+// library's generator starts over so that both runs draw the same random numbers.
+std::vector<std::string> DriveFreshDemo() {
+    Restart(0);
+    std::srand(1);
+    std::vector<std::string> states;
+    const struct {
+        char key;
+        int frames;
+    } script[] = {{'d', 420}, {'s', 120}, {' ', 1}, {'a', 150}};
+    for (const auto& segment : script) {
+        Keyboard(static_cast<unsigned char>(segment.key), 0, 0);
+        for (int i = 0; i < segment.frames; ++i) {
+            SimulationLoop();
+            states.push_back(DemoState());
+        }
+        KeyboardUp(static_cast<unsigned char>(segment.key), 0, 0);
+    }
+    return states;
+}
+
+TEST(InProcess, TwoConstructionsDrivenAlikeStayIdentical) {
+    testing_support::StartShellForTest();
+    const std::vector<std::string> first = DriveFreshDemo();
+    const std::vector<std::string> second = DriveFreshDemo();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t frame = 0; frame < first.size(); ++frame) {
+        ASSERT_EQ(first[frame], second[frame]) << "first difference after frame " << frame + 1;
+    }
+}
+
+}  // namespace
