@@ -6,6 +6,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,7 +77,8 @@ b2Vec2 ConvertScreenToWorld(int x, int y) {
         return settings.viewCenter;
     }
     const float u = static_cast<float>(x) / static_cast<float>(tw);
-    const float v = static_cast<float>(th - y) / static_cast<float>(th);
+    // The difference is formed in 64 bits: a pixel far outside the window must not overflow.
+    const float v = static_cast<float>(static_cast<int64_t>(th) - y) / static_cast<float>(th);
     return b2Vec2((1.0f - u) * lower.x + u * upper.x, (1.0f - v) * lower.y + v * upper.y);
 }
 

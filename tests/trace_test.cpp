@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +80,22 @@ int FrameOf(const std::string& line) {
     return std::atoi(line.c_str());
 }
 
+// "frame x y angle speed records smoke spark dirt" with six decimals, one space apart: the line
+// is exactly what printing its own values in that format gives.
+bool WellFormed(const std::string& line) {
+    int frame = 0;
+    double x = 0, y = 0, angle = 0, speed = 0;
+    size_t records = 0, smoke = 0, spark = 0, dirt = 0;
+    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %zu %zu %zu %zu", &frame, &x, &y, &angle,
+                    &speed, &records, &smoke, &spark, &dirt) != 9) {
+        return false;
+    }
+    char printed[256];
+    std::snprintf(printed, sizeof printed, "%d %.6f %.6f %.6f %.6f %zu %zu %zu %zu", frame, x, y,
+                  angle, speed, records, smoke, spark, dirt);
+    return line == printed;
+}
+
 TEST(TraceTool, PrintsEveryRunTheSameRecord) {
     const std::vector<std::string> script = {"d:300", "s:120", "a4:90", "-:30"};
     const ToolRun first = RunTrace(script);
@@ -108,14 +123,12 @@ TEST(TraceTool, ReportsEverySixtiethFrameAndTheLast) {
     const ToolRun run = RunTrace({"d:70", "-:60"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
-    const std::regex format(
-        R"(\d+ -?\d+\.\d{6} -?\d+\.\d{6} -?\d+\.\d{6} \d+\.\d{6} \d+ \d+ \d+ \d+)");
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(FrameOf(lines[0]), 60);
     EXPECT_EQ(FrameOf(lines[1]), 120);
     EXPECT_EQ(FrameOf(lines[2]), 130);
     for (const std::string& line : lines) {
-        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        EXPECT_TRUE(WellFormed(line)) << line;
         size_t records = 0, smoke = 0, spark = 0, dirt = 0;
         std::sscanf(line.c_str(), "%*d %*f %*f %*f %*f %zu %zu %zu %zu", &records, &smoke, &spark,
                     &dirt);

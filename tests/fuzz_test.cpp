@@ -1,0 +1,533 @@
+// Event fuzzing of the running shell. Seeded random sequences of every input the main window
+// takes (key presses and releases, special keys, every mouse button at any pixel inside and far
+// outside the window, motion, reshapes down to 0 x 0, the panel's button actions and its writes
+// to the settings) go through the handlers the panel installs on the window, exactly as the
+// windowing library would call them, interleaved with frames. After every frame the shell's and
+// the demo's invariants are checked.
+//
+// Limits: glutGetModifiers() reports modifiers only inside a callback of the windowing library's
+// own event processing, so the directly fed events all arrive unmodified (freeglut warns about
+// each such call). The modified cases (Ctrl, Shift and Alt with keys, arrows, clicks and wheel
+// steps) go as real X events through xdotool for a share of the events; their timing comes from
+// the X server, so a replayed seed repeats them only approximately. Escape and the panel's Quit
+// button end the process by design and are never chosen.
+//
+// Replay one seed: KESTOVER_FUZZ_SEED=<seed> [KESTOVER_FUZZ_EVENTS=<count>] fuzz_test
+//                  --gtest_filter=FuzzReplay.SeedFromEnvironment
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "demo/kestover.h"
+#include "shell/panel.h"
+#include "shell/shell.h"
+#include "support/gl_window.h"
+#include "support/private_display.h"
+
+namespace {
+
+constexpr int kEventsPerSeed = 10000;
+// The demo's scene: five bodies and the harness's ground body.
+constexpr int kSceneBodies = 6;
+
+class Random {
+  public:
+    explicit Random(uint32_t seed) : m_engine(seed) {}
+    // Uniform in [lo, hi], both ends included.
+    int64_t Between(int64_t lo, int64_t hi) {
+        const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
+        const uint64_t draw = (static_cast<uint64_t>(m_engine()) << 32) | m_engine();
+        return lo + static_cast<int64_t>(span == 0 ? draw : draw % span);
+    }
+    bool OneIn(int n) { return Between(1, n) == 1; }
+    template <typename T, size_t N>
+    T Pick(const T (&choices)[N]) {
+        return choices[Between(0, N - 1)];
+    }
+
+  private:
+    std::mt19937 m_engine;
+};
+
+bool Finite(const b2Vec2& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// The first invariant the running shell breaks, or nothing.
+std::string BrokenInvariant() {
+    Test* test = shell_state::CurrentTest();
+    if (test == nullptr) {
+        return "there is no current test";
+    }
+    auto* demo = dynamic_cast<tarvik_Kestover*>(test);
+    if (demo == nullptr) {
+        return "the current test is not the Kestover demo";
+    }
+    b2World* world = demo->m_world;
+
+    const float zoom = shell_state::ViewZoom();
+    if (!(zoom >= 0.02f && zoom <= 20.0f)) {
+        return "view zoom " + std::to_string(zoom) + " left [0.02, 20]";
+    }
+
+    const size_t records = demo->m_particlePool.size();
+    if (records > tarvik_Kestover::kMaxParticles) {
+        return std::to_string(records) + " particle records";
+    }
+    for (const auto& particle : demo->m_particlePool) {
+        const int kinds = static_cast<int>(demo->m_smokeParticles.count(particle.get()) +
+                                           demo->m_sparkParticles.count(particle.get()) +
+                                           demo->m_dirtParticles.count(particle.get()));
+        if (kinds != 1) {
+            return "a particle record is in " + std::to_string(kinds) + " kind sets";
+        }
+    }
+    if (demo->m_smokeParticles.size() + demo->m_sparkParticles.size() +
+            demo->m_dirtParticles.size() !=
+        records) {
+        return "the kind sets hold records outside the pool";
+    }
+
+    int bodies = 0;
+    bool bombFound = false;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+        ++bodies;
+        bombFound = bombFound || body == demo->m_bomb;
+    }
+    if (demo->m_bomb != nullptr && !bombFound) {
+        return "m_bomb is not a body of the world";
+    }
+    const int expectedBodies = kSceneBodies + (demo->m_bomb ? 1 : 0) + static_cast<int>(records);
+    if (bodies != expectedBodies || world->GetBodyCount() != bodies) {
+        return std::to_string(bodies) + " bodies in the world, expected " +
+               std::to_string(expectedBodies);
+    }
+
+    if (demo->m_mouseJoint != nullptr) {
+        bool found = false;
+        for (b2Joint* joint = world->GetJointList(); joint && !found; joint = joint->GetNext()) {
+            found = joint == demo->m_mouseJoint;
+        }
+        if (!found) {
+            return "m_mouseJoint is not a joint of the world";
+        }
+    }
+
+    // Each set holds exactly the live touching contacts of its material pair.
+    std::set<b2Contact*> live;
+    for (b2Contact* contact = world->GetContactList(); contact; contact = contact->GetNext()) {
+        live.insert(contact);
+    }
+    const struct {
+        const char* name;
+        const tarvik_Kestover::ContactSet& contacts;
+        bool (tarvik_Kestover::*matches)(b2Contact*);
+    } pairs[] = {
+        {"steel-concrete", demo->m_steelConcreteContacts,
+         &tarvik_Kestover::contactIsSteelVsConcrete},
+        {"rubber-concrete", demo->m_rubberConcreteContacts,
+         &tarvik_Kestover::contactIsRubberVsConcrete},
+        {"steel-dirt", demo->m_steelDirtContacts, &tarvik_Kestover::contactIsSteelVsDirt},
+        {"rubber-dirt", demo->m_rubberDirtContacts, &tarvik_Kestover::contactIsRubberVsDirt},
+    };
+    for (const auto& pair : pairs) {
+        for (b2Contact* contact : pair.contacts) {
+            if (live.count(contact) == 0) {
+                return std::string("the ") + pair.name + " set holds a dead contact";
+            }
+            if (!contact->IsTouching()) {
+                return std::string("the ") + pair.name + " set holds a contact not touching";
+            }
+            if (!(demo->*pair.matches)(contact)) {
+                return std::string("the ") + pair.name + " set holds a contact of another pair";
+            }
+        }
+        for (b2Contact* contact : live) {
+            if (contact->IsTouching() && (demo->*pair.matches)(contact) &&
+                pair.contacts.count(contact) == 0) {
+                return std::string("a touching ") + pair.name + " contact is missing from its set";
+            }
+        }
+    }
+
+    const b2Body* car = demo->m_carBody;
+    if (!Finite(car->GetPosition()) || !std::isfinite(car->GetAngle()) ||
+        !Finite(car->GetLinearVelocity()) || !std::isfinite(car->GetAngularVelocity())) {
+        return "the car's state is not finite";
+    }
+    return "";
+}
+
+// Set while events are being fed: an exit then is a finding, not the end of a passing test.
+uint32_t fuzzingSeed = 0;
+bool fuzzing = false;
+
+void ReportExitDuringFuzzing() {
+    if (fuzzing) {
+        std::fprintf(stderr, "the process exited while fuzzing seed %u\n", fuzzingSeed);
+        std::fflush(stderr);
+        _exit(1);
+    }
+}
+
+// Real X input to the shell's window, for the cases that need modifier keys.
+class XInput {
+  public:
+    XInput() {
+        const std::string command = "DISPLAY=" + testing_support::UsePrivateDisplay() +
+                                    " xdotool search --onlyvisible --name '^Box2D Version'";
+        FILE* pipe = popen(command.c_str(), "r");
+        char line[64] = {};
+        if (pipe != nullptr) {
+            if (std::fgets(line, sizeof line, pipe) == nullptr) {
+                line[0] = '\0';
+            }
+            pclose(pipe);
+        }
+        m_window = std::strtoul(line, nullptr, 10);
+    }
+
+    bool Ready() const { return m_window != 0; }
+
+    // Runs one xdotool command chain with "%w" standing for the window, then lets the windowing
+    // library deliver the events (which may run frames of their own).
+    void Send(const std::string& actions) const {
+        std::string expanded = actions;
+        const std::string id = std::to_string(m_window);
+        for (size_t at = expanded.find("%w"); at != std::string::npos; at = expanded.find("%w")) {
+            expanded.replace(at, 2, id);
+        }
+        const std::string command =
+            "DISPLAY=" + testing_support::UsePrivateDisplay() + " xdotool " + expanded;
+        if (std::system(command.c_str()) != 0) {
+            ADD_FAILURE() << "xdotool failed: " << expanded;
+        }
+        testing_support::PumpEvents(20);
+    }
+
+  private:
+    unsigned long m_window = 0;
+};
+
+class EventFuzzer {
+  public:
+    EventFuzzer(uint32_t seed, const XInput& xInput) : m_random(seed), m_xInput(xInput) {
+        m_width = glutGet(GLUT_WINDOW_WIDTH);
+        m_height = glutGet(GLUT_WINDOW_HEIGHT);
+        UpdateWindowFromShell();
+    }
+
+    // Feeds the events; returns the first broken invariant with the event it followed.
+    std::string Run(int events) {
+        int untilFrame = NextFrameGap();
+        for (int event = 1; event <= events; ++event) {
+            m_lastEvent.clear();
+            bool framesRan = false;
+            if (--untilFrame == 0) {
+                Frame();
+                untilFrame = NextFrameGap();
+                framesRan = true;
+            } else {
+                framesRan = OneEvent();
+            }
+            if (framesRan) {
+                const std::string broken = BrokenInvariant();
+                if (!broken.empty()) {
+                    return broken + " (after event " + std::to_string(event) + ": " + m_lastEvent +
+                           ")";
+                }
+            }
+        }
+        return "";
+    }
+
+  private:
+    // Frames are costly, events cheap: a frame every few to a couple of dozen events.
+    int NextFrameGap() { return static_cast<int>(m_random.Between(5, 25)); }
+
+    void Frame() {
+        m_lastEvent = "frame";
+        SimulationLoop();
+        UpdateWindowFromShell();
+    }
+
+    void UpdateWindowFromShell() {
+        int32 x, y, h;
+        shell_state::ViewportArea(&x, &y, &m_viewWidth, &h);
+    }
+
+    // A coordinate along an axis of the given size: mostly inside, sometimes just outside,
+    // sometimes far away or at the ends of the int range.
+    int Coordinate(int size) {
+        switch (m_random.Between(0, 9)) {
+            case 0:
+                return static_cast<int>(m_random.Between(-300, -1));
+            case 1:
+                return static_cast<int>(m_random.Between(size, size + 300));
+            case 2:
+                return static_cast<int>(m_random.Between(-2000000, 2000000));
+            case 3:
+                return m_random.Pick({INT_MIN, INT_MIN + 1, -65536, 65535, INT_MAX - 1, INT_MAX});
+            default:
+                return static_cast<int>(m_random.Between(0, b2Max(size - 1, 0)));
+        }
+    }
+
+    unsigned char AnyKeyButEscape() {
+        static const unsigned char frequent[] = {'a', 's', 'd', '4', 'f', 'z', 'x', 'r',
+                                                 ' ', 'p', '[', ']', 'A', 'S', 'D', 'Z'};
+        if (m_random.OneIn(2)) {
+            return m_random.Pick(frequent);
+        }
+        unsigned char key;
+        do {
+            key = static_cast<unsigned char>(m_random.Between(0, 255));
+        } while (key == 27);
+        return key;
+    }
+
+    // One of the codes the windowing library delivers to the special-key callbacks: F1 to F12,
+    // the arrows and the navigation block (100 to 108), and freeglut's additions (109 to 119).
+    int SpecialKey() {
+        switch (m_random.Between(0, 2)) {
+            case 0:
+                return static_cast<int>(m_random.Between(GLUT_KEY_F1, GLUT_KEY_F12));
+            case 1:
+                return static_cast<int>(m_random.Between(GLUT_KEY_LEFT, GLUT_KEY_INSERT));
+            default:
+                return static_cast<int>(m_random.Between(GLUT_KEY_NUM_LOCK, GLUT_KEY_SUPER_R));
+        }
+    }
+
+    // Writes one of the values the panel's controls can give the settings.
+    void PanelWrite() {
+        Settings& settings = shell_state::CurrentSettings();
+        int32* const flags[] = {&settings.drawShapes,
+                                &settings.drawJoints,
+                                &settings.drawAABBs,
+                                &settings.drawContactPoints,
+                                &settings.drawContactNormals,
+                                &settings.drawContactImpulses,
+                                &settings.drawFrictionImpulses,
+                                &settings.drawCentersOfMass,
+                                &settings.drawStats,
+                                &settings.drawProfile,
+                                &settings.enableWarmStarting,
+                                &settings.enableContinuous,
+                                &settings.enableSubStepping,
+                                &settings.enableSleep};
+        switch (m_random.Between(0, 2)) {
+            case 0:
+                settings.velocityIterations = static_cast<int32>(m_random.Between(1, 500));
+                m_lastEvent = "velocityIterations " + std::to_string(settings.velocityIterations);
+                break;
+            case 1:
+                settings.positionIterations = static_cast<int32>(m_random.Between(0, 100));
+                m_lastEvent = "positionIterations " + std::to_string(settings.positionIterations);
+                break;
+            default: {
+                const int64_t which = m_random.Between(0, std::size(flags) - 1);
+                *flags[which] = *flags[which] ? 0 : 1;
+                m_lastEvent = "toggle setting flag " + std::to_string(which);
+                break;
+            }
+        }
+    }
+
+    // A left press at (x, y) might reach the panel's Quit button; such presses go to the world
+    // view instead.
+    bool InPanel(int x, int y) const {
+        return x >= m_viewWidth && x < m_width && y >= 0 && y < m_height;
+    }
+
+    // Real X events with modifiers, a few per xdotool run since each run costs tens of
+    // milliseconds; positions stay inside the world view of the real window.
+    void ModifiedXEvents() {
+        static const char* const modifiers[] = {"ctrl", "shift", "alt", "ctrl+shift", "shift+alt"};
+        static const char* const arrows[] = {"Left", "Right", "Up", "Down", "Home"};
+        // With Ctrl, only letters: Ctrl with '[', '{' or '3' is Escape.
+        static const char* const letters[] = {"a", "s", "d", "f", "r", "p", "z", "x"};
+        const int viewWidth = b2Max(1, b2Min(m_viewWidth, 1280));
+        const auto pointer = [&] {
+            return "mousemove --window %w " + std::to_string(m_random.Between(0, viewWidth - 1)) +
+                   " " + std::to_string(m_random.Between(0, 719)) + " ";
+        };
+        std::string actions;
+        for (int64_t count = m_random.Between(2, 6); count > 0; --count) {
+            const std::string modifier = m_random.Pick(modifiers);
+            actions += pointer();
+            switch (m_random.Between(0, 3)) {
+                case 0:
+                    actions += "key --delay 0 " + modifier + "+" + m_random.Pick(arrows) + " ";
+                    break;
+                case 1:
+                    actions += "keydown --delay 0 " + modifier + " key --delay 0 " +
+                               m_random.Pick(letters) + " keyup --delay 0 " + modifier + " ";
+                    break;
+                case 2: {
+                    const std::string button = m_random.OneIn(3) ? "3" : "1";
+                    actions += "keydown --delay 0 " + modifier + " mousedown " + button + " " +
+                               pointer() + "mouseup " + button + " keyup --delay 0 " + modifier +
+                               " ";
+                    break;
+                }
+                default:
+                    actions += "keydown --delay 0 " + modifier + " click " +
+                               (m_random.OneIn(2) ? "4" : "5") + " keyup --delay 0 " + modifier +
+                               " ";
+                    break;
+            }
+        }
+        m_lastEvent = "xdotool " + actions;
+        m_xInput.Send(actions);
+        UpdateWindowFromShell();
+    }
+
+    // One event; returns whether frames may have run during it.
+    bool OneEvent() {
+        const int64_t kind = m_random.Between(0, 999);
+        if (kind < 2 && m_xInput.Ready()) {
+            ModifiedXEvents();
+            return true;
+        }
+        std::ostringstream event;
+        if (kind < 200) {
+            const unsigned char key = AnyKeyButEscape();
+            event << "key " << int{key};
+            panel::HandleKeyboard(key, Coordinate(m_width), Coordinate(m_height));
+        } else if (kind < 350) {
+            const unsigned char key = AnyKeyButEscape();
+            event << "key up " << int{key};
+            panel::HandleKeyboardUp(key, Coordinate(m_width), Coordinate(m_height));
+        } else if (kind < 410) {
+            const int key = SpecialKey();
+            event << "special " << key;
+            panel::HandleSpecial(key, Coordinate(m_width), Coordinate(m_height));
+        } else if (kind < 440) {
+            const int key = SpecialKey();
+            event << "special up " << key;
+            panel::HandleSpecialUp(key, Coordinate(m_width), Coordinate(m_height));
+        } else if (kind < 650) {
+            const int button = static_cast<int>(m_random.Between(0, 6));
+            const int state = m_random.OneIn(2) ? GLUT_DOWN : GLUT_UP;
+            int x = Coordinate(m_width);
+            const int y = Coordinate(m_height);
+            if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN && InPanel(x, y)) {
+                x = static_cast<int>(m_random.Between(0, b2Max(m_viewWidth - 1, 0)));
+            }
+            event << "mouse " << button << (state == GLUT_DOWN ? " down " : " up ") << x << ' '
+                  << y;
+            panel::HandleMouse(button, state, x, y);
+        } else if (kind < 825) {
+            const int x = Coordinate(m_width);
+            const int y = Coordinate(m_height);
+            event << "motion " << x << ' ' << y;
+            panel::HandleMotion(x, y);
+        } else if (kind < 875) {
+            const int x = Coordinate(m_width);
+            const int y = Coordinate(m_height);
+            event << "passive motion " << x << ' ' << y;
+            panel::HandlePassiveMotion(x, y);
+        } else if (kind < 895) {
+            static const int sizes[] = {0, 1, 2, 50, 199, 200, 201, 640, 720, 1280, 4096};
+            m_width = m_random.OneIn(2) ? m_random.Pick(sizes)
+                                        : static_cast<int>(m_random.Between(0, 3000));
+            m_height = m_random.OneIn(2) ? m_random.Pick(sizes)
+                                         : static_cast<int>(m_random.Between(0, 3000));
+            event << "reshape " << m_width << ' ' << m_height;
+            panel::HandleReshape(m_width, m_height);
+            UpdateWindowFromShell();
+        } else if (kind < 910) {
+            event << "Pause(0)";
+            Pause(0);
+        } else if (kind < 925) {
+            event << "SingleStep(0)";
+            SingleStep(0);
+        } else if (kind < 935) {
+            event << "Restart(0)";
+            Restart(0);
+        } else {
+            PanelWrite();
+            return false;
+        }
+        m_lastEvent = event.str();
+        return false;
+    }
+
+    Random m_random;
+    const XInput& m_xInput;
+    int m_width = 1280;  // the window size the shell was last given
+    int m_height = 720;
+    int32 m_viewWidth = 1280;  // the part left of the panel
+    std::string m_lastEvent;
+};
+
+void FuzzSeed(uint32_t seed, int events) {
+    std::printf("fuzzing seed %u with %d events\n", seed, events);
+    testing_support::StartShellForTest();
+    static const XInput xInput;
+    ASSERT_TRUE(xInput.Ready()) << "the shell's window was not found for real X input";
+    // Ctrl+Left through the X server moves the world's origin 2 m: the modifiers arrive.
+    const auto carX = [] {
+        return dynamic_cast<tarvik_Kestover*>(shell_state::CurrentTest())
+            ->m_carBody->GetPosition()
+            .x;
+    };
+    const float before = carX();
+    xInput.Send("mousemove --window %w 100 100 key --delay 0 ctrl+Left");
+    ASSERT_NEAR(carX() - before, -2.0f, 0.5f) << "Ctrl+Left did not reach the shell";
+    std::atexit(ReportExitDuringFuzzing);
+    fuzzingSeed = seed;
+    fuzzing = true;
+    EventFuzzer fuzzer(seed, xInput);
+    const std::string broken = fuzzer.Run(events);
+    fuzzing = false;
+    EXPECT_EQ(broken, "") << "seed " << seed
+                          << " broke an invariant; replay with KESTOVER_FUZZ_SEED=" << seed
+                          << " --gtest_filter=FuzzReplay.SeedFromEnvironment";
+}
+
+class Fuzz : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(Fuzz, InvariantsHoldUnderRandomEvents) {
+    FuzzSeed(GetParam(), kEventsPerSeed);
+}
+
+// Ten processes of ten thousand events each, run in parallel by the test driver.
+INSTANTIATE_TEST_SUITE_P(Seeds, Fuzz, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u));
+
+// Found by the fuzzer: the pixel-to-world mapping formed the vertical difference in int, which
+// overflowed for a pixel far above the window and sent it below the view.
+TEST(FuzzFindings, PixelsFarOutsideTheWindowStayOnTheirSide) {
+    testing_support::StartShellForTest();
+    int32 x, y, width, height;
+    shell_state::ViewportArea(&x, &y, &width, &height);
+    const float top = ConvertScreenToWorld(0, 0).y;
+    const float bottom = ConvertScreenToWorld(0, height).y;
+    EXPECT_GT(ConvertScreenToWorld(0, INT_MIN).y, top);
+    EXPECT_GT(ConvertScreenToWorld(0, INT_MIN + height - 1).y, top);
+    EXPECT_LT(ConvertScreenToWorld(0, INT_MAX).y, bottom);
+}
+
+TEST(FuzzReplay, SeedFromEnvironment) {
+    const char* seed = std::getenv("KESTOVER_FUZZ_SEED");
+    if (seed == nullptr) {
+        GTEST_SKIP() << "set KESTOVER_FUZZ_SEED to replay a seed";
+    }
+    const char* events = std::getenv("KESTOVER_FUZZ_EVENTS");
+    FuzzSeed(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)),
+             events ? std::atoi(events) : kEventsPerSeed);
+}
+
+}  // namespace
