@@ -1,54 +1,496 @@
+// The control panel: a Dear ImGui window docked on the right edge of the main window, its 25
+// controls bound live to the shell's variables, and the routing of the window's events through it.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] State
+//   [SECTION] Press latching
+//   [SECTION] OpenGL state
+//   [SECTION] Controls
+//   [SECTION] Frames
+//   [SECTION] Entry points and event routing
+//
+// Known limits:
+//   - Two presses of the same key or button that both arrive between two frames count as one.
+//   - Spinners are ImGui input fields with "-" and "+" step buttons; a typed value reaches its
+//     variable, clamped, when the edit ends (Enter, Tab, a click elsewhere), not on every key.
 #include "shell/panel.h"
 
 #include <GL/freeglut.h>
+#include <backends/imgui_impl_glut.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cstddef>
 
 namespace panel {
 
 namespace {
-int windowWidth = 0;
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] State
+//-------------------------------------------------------------------------------------------------
+
+constexpr int kWheelUpButton = 3;  // freeglut reports the wheel as buttons 3 and 4
+constexpr int kWheelDownButton = 4;
+constexpr float kSpinnerWidthInFonts = 8.0f;  // text field and both step buttons
+constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                          ImGuiWindowFlags_NoSavedSettings;
+
+Bindings bindings{};
+int32 testCount = 0;   // registry elements before the terminator
+bool created = false;  // Create has run; before that every event passes straight to the shell
+int windowWidth = 0;   // size of the main window from the last reshape
 int windowHeight = 0;
+int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
+bool editingText = false;                 // a spinner's text field has the keyboard
+std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
+void (*pendingAction)(int id) = nullptr;  // a button's action, run once the frame is drawn
+
 void (*shellReshape)(int, int) = nullptr;
 void (*shellKeyboard)(unsigned char, int, int) = nullptr;
 void (*shellKeyboardUp)(unsigned char, int, int) = nullptr;
 void (*shellSpecial)(int, int, int) = nullptr;
 void (*shellMouse)(int, int, int, int) = nullptr;
 void (*shellMotion)(int, int) = nullptr;
+
+bool HasArea() {
+    return windowWidth > 0 && windowHeight > 0;
+}
+
+bool InsidePanel(int x) {
+    return HasArea() && x >= windowWidth - panelWidth;
+}
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Press latching
+//-------------------------------------------------------------------------------------------------
+
+// The backend only records whether each key and button is down now, and a frame reads that once:
+// a press released before the next frame (a quick tap, a scripted click) would never be seen. A
+// latch keeps such a press down until a frame has read it, then applies the release.
+template <size_t N>
+class PressLatch {
+  public:
+    // Runs a backend handler that writes `down`, latching the presses and early releases it made.
+    template <typename Handler>
+    void Feed(bool (&down)[N], Handler handler) {
+        bool before[N];
+        std::copy(down, down + N, before);
+        handler();
+        for (size_t i = 0; i < N; ++i) {
+            if (down[i] && !before[i]) {
+                m_unseen[i] = true;
+            } else if (!down[i] && before[i] && m_unseen[i]) {
+                down[i] = true;
+                m_releaseHeld[i] = true;
+            }
+        }
+    }
+
+    // Called once a frame has read `down`: its presses are seen, the held releases apply now.
+    void FrameSeen(bool (&down)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            if (m_releaseHeld[i]) {
+                down[i] = false;
+            }
+        }
+        m_unseen.fill(false);
+        m_releaseHeld.fill(false);
+    }
+
+  private:
+    std::array<bool, N> m_unseen{};       // went down since the last frame
+    std::array<bool, N> m_releaseHeld{};  // went up again before a frame saw it
+};
+
+PressLatch<std::extent<decltype(ImGuiIO::KeysDown)>::value> keyLatch;
+PressLatch<std::extent<decltype(ImGuiIO::MouseDown)>::value> buttonLatch;
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] OpenGL state
+//-------------------------------------------------------------------------------------------------
+
+// Every OpenGL state a panel frame may change, saved on construction and put back on destruction,
+// so the world's viewport, projection, blending, point size and colour are as the shell left them.
+class SavedGlState {
+  public:
+    SavedGlState() {
+        glGetIntegerv(GL_MATRIX_MODE, &m_matrixMode);
+        glGetFloatv(GL_PROJECTION_MATRIX, m_projection);
+        glGetFloatv(GL_MODELVIEW_MATRIX, m_modelView);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    }
+    ~SavedGlState() {
+        glPopClientAttrib();
+        glPopAttrib();
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(m_projection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(m_modelView);
+        glMatrixMode(static_cast<GLenum>(m_matrixMode));
+    }
+    SavedGlState(const SavedGlState&) = delete;
+    SavedGlState& operator=(const SavedGlState&) = delete;
+
+  private:
+    GLint m_matrixMode = GL_MODELVIEW;
+    GLfloat m_projection[16];
+    GLfloat m_modelView[16];
+};
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Controls
+//-------------------------------------------------------------------------------------------------
+
+constexpr ImGuiDataType DataTypeOf(const int32*) {
+    return ImGuiDataType_S32;
+}
+constexpr ImGuiDataType DataTypeOf(const float*) {
+    return ImGuiDataType_Float;
+}
+
+// A number field with step buttons, bound to a variable and kept within limits. While the user
+// types, the field edits a copy, so a half-typed number ("1" on the way to "150" Hz) never
+// reaches the simulation; the copy goes to the variable, clamped, once the field lets go.
+template <typename T>
+struct Spinner {
+    const char* label;
+    T* variable;
+    T low, high;
+    T step;               // per click on "-" or "+"; ten times that with Ctrl
+    const char* format;   // how the field shows the value
+    T edited = T();       // the value in the field while it is active
+    bool active = false;  // the field or one of its buttons held the input in the last frame
+};
+
+Spinner<int32> velocityIterations{"Vel Iters", nullptr, 1, 500, 1, "%d"};
+Spinner<int32> positionIterations{"Pos Iters", nullptr, 0, 100, 1, "%d"};
+Spinner<float> hertz{"Hertz", nullptr, 5.0f, 200.0f, 1.0f, "%.1f"};
+
+float SpinnerWidth() {
+    return kSpinnerWidthInFonts * ImGui::GetFontSize();
+}
+
+template <typename T>
+void DrawSpinner(Spinner<T>* spinner) {
+    if (!spinner->active) {
+        spinner->edited = *spinner->variable;
+    }
+    T fastStep = spinner->step * 10;
+    ImGui::SetNextItemWidth(SpinnerWidth());
+    ImGui::InputScalar(spinner->label, DataTypeOf(spinner->variable), &spinner->edited,
+                       &spinner->step, &fastStep, spinner->format);
+    spinner->active = ImGui::IsItemActive();
+    if (!spinner->active && spinner->edited != *spinner->variable) {
+        *spinner->variable = std::clamp(spinner->edited, spinner->low, spinner->high);
+    }
+}
+
+// Flags are 32-bit integers holding 0 or 1; ImGui's check box edits a bool.
+void CheckBox(const char* label, int32* flag) {
+    bool checked = *flag != 0;
+    if (ImGui::Checkbox(label, &checked)) {
+        *flag = checked ? 1 : 0;
+    }
+}
+
+// A drop-down list of the registry, bound to the selection; no label of its own.
+void DrawTestList() {
+    int32* selection = bindings.testSelection;
+    const bool known = *selection >= 0 && *selection < testCount;
+    ImGui::SetNextItemWidth(SpinnerWidth());
+    if (!ImGui::BeginCombo("##tests", known ? g_testEntries[*selection].name : "")) {
+        return;
+    }
+    for (int32 i = 0; i < testCount; ++i) {
+        ImGui::PushID(i);
+        const bool selected = i == *selection;
+        if (ImGui::Selectable(g_testEntries[i].name, selected)) {
+            *selection = i;
+        }
+        if (selected) {
+            ImGui::SetItemDefaultFocus();
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+// An etched frame around the controls that `contents` draws, its title set into the top border.
+template <typename Contents>
+void TitledFrame(const char* title, Contents contents) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float inset = style.WindowPadding.x;
+    const ImVec2 titleSize = ImGui::CalcTextSize(title);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+
+    ImGui::Dummy(ImVec2(0.0f, titleSize.y));
+    ImGui::Indent(inset);
+    ImGui::BeginGroup();
+    contents();
+    ImGui::EndGroup();
+    ImGui::Unindent(inset);
+    const ImVec2 inner = ImGui::GetItemRectMax();
+
+    const float right = std::max(inner.x, origin.x + 2.0f * inset + titleSize.x) + inset;
+    const ImVec2 top(origin.x, origin.y + 0.5f * titleSize.y);
+    const ImVec2 bottom(right, ImGui::GetCursorScreenPos().y);
+    ImGui::Dummy(ImVec2(right - origin.x, 1.0f));  // the bottom border, and the frame's width
+
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 etch(1.0f, 1.0f);
+    drawList->AddRect(ImVec2(top.x + etch.x, top.y + etch.y),
+                      ImVec2(bottom.x + etch.x, bottom.y + etch.y),
+                      ImGui::GetColorU32(ImGuiCol_Text, 0.25f));
+    drawList->AddRect(top, bottom, ImGui::GetColorU32(ImGuiCol_Border));
+    const ImVec2 titleAt(origin.x + inset, origin.y);
+    drawList->AddRectFilled(ImVec2(titleAt.x - 0.5f * inset, titleAt.y),
+                            ImVec2(titleAt.x + titleSize.x + 0.5f * inset, titleAt.y + titleSize.y),
+                            ImGui::GetColorU32(ImGuiCol_WindowBg, 1.0f));
+    drawList->AddText(titleAt, ImGui::GetColorU32(ImGuiCol_Text), title);
+}
+
+// A button as wide as the panel whose action runs after the frame, with the control id 0.
+void ActionButton(const char* label, void (*action)(int id)) {
+    if (ImGui::Button(label, ImVec2(-FLT_MIN, 0.0f))) {
+        pendingAction = action;
+    }
+}
+
+// The 25 controls, top to bottom.
+void DrawControls() {
+    Settings& settings = *bindings.settings;
+    ImGui::TextUnformatted("Tests");
+    DrawTestList();
+    ImGui::Separator();
+    DrawSpinner(&velocityIterations);
+    DrawSpinner(&positionIterations);
+    DrawSpinner(&hertz);
+    CheckBox("Sleep", &settings.enableSleep);
+    CheckBox("Warm Starting", &settings.enableWarmStarting);
+    CheckBox("Time of Impact", &settings.enableContinuous);
+    CheckBox("Sub-Stepping", &settings.enableSubStepping);
+    TitledFrame("Draw", [&settings] {
+        CheckBox("Shapes", &settings.drawShapes);
+        CheckBox("Joints", &settings.drawJoints);
+        CheckBox("AABBs", &settings.drawAABBs);
+        CheckBox("Contact Points", &settings.drawContactPoints);
+        CheckBox("Contact Normals", &settings.drawContactNormals);
+        CheckBox("Contact Impulses", &settings.drawContactImpulses);
+        CheckBox("Friction Impulses", &settings.drawFrictionImpulses);
+        CheckBox("Center of Masses", &settings.drawCentersOfMass);
+        CheckBox("Statistics", &settings.drawStats);
+        CheckBox("Profile", &settings.drawProfile);
+    });
+    ActionButton("Pause", bindings.pause);
+    ActionButton("Single Step", bindings.singleStep);
+    ActionButton("Restart", bindings.restart);
+    ActionButton("Quit", bindings.exit);
+}
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Frames
+//-------------------------------------------------------------------------------------------------
+
+// One ImGui frame of the panel: right edge on the window's, full height, width from its contents
+// (a scroll bar appears when the window is shorter than the controls). Returns the panel's width.
+// Without `render` the frame only lays the panel out.
+int RunFrame(bool render) {
+    const SavedGlState saved;
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGLUT_NewFrame();
+    keyLatch.FrameSeen(io.KeysDown);
+    buttonLatch.FrameSeen(io.MouseDown);
+
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x, 0.0f), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(0.0f, io.DisplaySize.y), ImGuiCond_Always);
+    ImGui::Begin("Control panel", nullptr, kWindowFlags);
+    DrawControls();
+    const int width = static_cast<int>(ImGui::GetWindowWidth());
+    ImGui::End();
+    ImGui::Render();
+    if (render) {
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    // Known at the end of this frame, where io.WantTextInput would only tell it in the next one.
+    const ImGuiID active = ImGui::GetActiveID();
+    editingText = active != 0 && ImGui::GetInputTextState(active) != nullptr;
+    return width;
+}
+
 }  // namespace
 
-void SetReshapeFunc(void (*function)(int, int)) { shellReshape = function; }
-void SetKeyboardFunc(void (*function)(unsigned char, int, int)) { shellKeyboard = function; }
-void SetSpecialFunc(void (*function)(int, int, int)) { shellSpecial = function; }
-void SetMouseFunc(void (*function)(int, int, int, int)) { shellMouse = function; }
-void SetMotionFunc(void (*function)(int, int)) { shellMotion = function; }
-void SetKeyboardUpFunc(void (*function)(unsigned char, int, int)) { shellKeyboardUp = function; }
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Entry points and event routing
+//-------------------------------------------------------------------------------------------------
+
+void SetReshapeFunc(void (*function)(int, int)) {
+    shellReshape = function;
+}
+void SetKeyboardFunc(void (*function)(unsigned char, int, int)) {
+    shellKeyboard = function;
+}
+void SetSpecialFunc(void (*function)(int, int, int)) {
+    shellSpecial = function;
+}
+void SetMouseFunc(void (*function)(int, int, int, int)) {
+    shellMouse = function;
+}
+void SetMotionFunc(void (*function)(int, int)) {
+    shellMotion = function;
+}
+void SetKeyboardUpFunc(void (*function)(unsigned char, int, int)) {
+    shellKeyboardUp = function;
+}
 
 void HandleReshape(int w, int h) {
     windowWidth = w;
     windowHeight = h;
-    if (shellReshape) shellReshape(w, h);
+    if (created && HasArea()) {
+        ImGui_ImplGLUT_ReshapeFunc(w, h);
+    }
+    if (shellReshape) {
+        shellReshape(w, h);
+    }
 }
-void HandleKeyboard(unsigned char key, int x, int y) {
-    if (shellKeyboard) shellKeyboard(key, x, y);
-}
-void HandleKeyboardUp(unsigned char key, int x, int y) {
-    if (shellKeyboardUp) shellKeyboardUp(key, x, y);
-}
-void HandleSpecial(int key, int x, int y) {
-    if (shellSpecial) shellSpecial(key, x, y);
-}
-void HandleSpecialUp(int, int, int) {}
-void HandleMouse(int button, int state, int x, int y) {
-    if (shellMouse) shellMouse(button, state, x, y);
-}
-void HandleMotion(int x, int y) {
-    if (shellMotion) shellMotion(x, y);
-}
-void HandlePassiveMotion(int, int) {}
 
-void Create(int window, const Bindings&) {
+void HandleKeyboard(unsigned char key, int x, int y) {
+    if (created && editingText) {
+        keyLatch.Feed(ImGui::GetIO().KeysDown, [=] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
+        return;
+    }
+    if (shellKeyboard) {
+        shellKeyboard(key, x, y);
+    }
+}
+
+void HandleKeyboardUp(unsigned char key, int x, int y) {
+    if (created) {
+        keyLatch.Feed(ImGui::GetIO().KeysDown, [=] { ImGui_ImplGLUT_KeyboardUpFunc(key, x, y); });
+    }
+    if (shellKeyboardUp) {
+        shellKeyboardUp(key, x, y);
+    }
+}
+
+void HandleSpecial(int key, int x, int y) {
+    if (created && editingText) {
+        keyLatch.Feed(ImGui::GetIO().KeysDown, [=] { ImGui_ImplGLUT_SpecialFunc(key, x, y); });
+        return;
+    }
+    if (shellSpecial) {
+        shellSpecial(key, x, y);
+    }
+}
+
+void HandleSpecialUp(int key, int x, int y) {
+    if (created) {
+        keyLatch.Feed(ImGui::GetIO().KeysDown, [=] { ImGui_ImplGLUT_SpecialUpFunc(key, x, y); });
+    }
+}
+
+void HandleMouse(int button, int state, int x, int y) {
+    if (!created) {
+        if (shellMouse) {
+            shellMouse(button, state, x, y);
+        }
+        return;
+    }
+
+    // A press goes where it lands; its release follows it there, wherever the pointer is by then.
+    const bool press = state == GLUT_DOWN;
+    bool toPanel = InsidePanel(x);
+    if (button >= 0 && button < static_cast<int>(pressedInPanel.size())) {
+        if (press) {
+            pressedInPanel[button] = toPanel;
+        } else {
+            toPanel = pressedInPanel[button];
+        }
+    }
+
+    ImGuiIO& io = ImGui::GetIO();
+    const int modifiers = glutGetModifiers();
+    io.KeyCtrl = (modifiers & GLUT_ACTIVE_CTRL) != 0;
+    io.KeyShift = (modifiers & GLUT_ACTIVE_SHIFT) != 0;
+    io.KeyAlt = (modifiers & GLUT_ACTIVE_ALT) != 0;
+    if (button == kWheelUpButton || button == kWheelDownButton) {
+        if (toPanel && press) {
+            ImGui_ImplGLUT_MouseWheelFunc(button, button == kWheelUpButton ? 1 : -1, x, y);
+        }
+    } else {
+        // The panel sees world clicks too: a click outside its window takes its focus away.
+        buttonLatch.Feed(io.MouseDown, [=] { ImGui_ImplGLUT_MouseFunc(button, state, x, y); });
+    }
+    if (toPanel) {
+        return;
+    }
+    if (press) {
+        editingText = false;
+    }
+    if (shellMouse) {
+        shellMouse(button, state, x, y);
+    }
+}
+
+void HandleMotion(int x, int y) {
+    if (created) {
+        ImGui_ImplGLUT_MotionFunc(x, y);
+    }
+    if (shellMotion) {
+        shellMotion(x, y);
+    }
+}
+
+void HandlePassiveMotion(int x, int y) {
+    if (created) {
+        ImGui_ImplGLUT_MotionFunc(x, y);
+    }
+}
+
+namespace {
+// The pointer left the window: nothing in the panel stays hovered.
+void HandleEntry(int state) {
+    if (created && state == GLUT_LEFT) {
+        ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+}
+}  // namespace
+
+void Create(int window, const Bindings& shellBindings) {
+    bindings = shellBindings;
+    testCount = 0;
+    while (g_testEntries[testCount].create != nullptr) {
+        ++testCount;
+    }
+    velocityIterations.variable = &bindings.settings->velocityIterations;
+    positionIterations.variable = &bindings.settings->positionIterations;
+    hertz.variable = bindings.hz;
+
     glutSetWindow(window);
     windowWidth = glutGet(GLUT_WINDOW_WIDTH);
     windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+
+    // The context lives as long as the process, like the panel.
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the program writes no files
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowRounding = 0.0f;  // docked against the window's edges
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplOpenGL2_Init();
+    ImGui_ImplGLUT_ReshapeFunc(windowWidth, windowHeight);
+
+    // The shell's handlers stay installed: the panel forwards to them, never the backend's own.
     glutReshapeFunc(HandleReshape);
     glutKeyboardFunc(HandleKeyboard);
     glutKeyboardUpFunc(HandleKeyboardUp);
@@ -57,15 +499,46 @@ void Create(int window, const Bindings&) {
     glutMouseFunc(HandleMouse);
     glutMotionFunc(HandleMotion);
     glutPassiveMotionFunc(HandlePassiveMotion);
+    glutEntryFunc(HandleEntry);
+    created = true;
+
+    // ImGui sizes a window from the contents of its previous frame: lay the panel out until its
+    // width settles, so the first Resize already leaves the world view the right width.
+    if (HasArea()) {
+        int width = -1;
+        for (int pass = 0; pass < 4 && width != panelWidth; ++pass) {
+            width = panelWidth;
+            panelWidth = RunFrame(false);
+        }
+    }
 }
 
 void GetViewportArea(int32* x, int32* y, int32* w, int32* h) {
     *x = 0;
     *y = 0;
-    *w = windowWidth;
+    *w = std::max(0, windowWidth - panelWidth);
     *h = windowHeight;
 }
 
-void Draw() {}
+void Draw() {
+    // ImGui asserts on a frame without area (a minimised window); the panel returns with the area.
+    if (!created || !HasArea()) {
+        return;
+    }
+    const int width = RunFrame(true);
+
+    // The actions run with the frame's OpenGL state restored: Restart re-applies the view.
+    if (pendingAction) {
+        void (*action)(int) = pendingAction;
+        pendingAction = nullptr;
+        action(0);
+    }
+    if (width != panelWidth) {
+        panelWidth = width;
+        if (shellReshape) {
+            shellReshape(windowWidth, windowHeight);
+        }
+    }
+}
 
 }  // namespace panel
