@@ -16,6 +16,8 @@
 //                  --gtest_filter=FuzzReplay.SeedFromEnvironment
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -28,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "demo/kestover.h"
 #include "shell/panel.h"
@@ -181,6 +184,45 @@ void ReportExitDuringFuzzing() {
     }
 }
 
+// The panel's Quit button ends the process by design, so the fuzzer keeps its presses off it.
+// ImGui takes a press where the pointer is when a frame sees it, and a quick click (press and
+// release before that frame) runs the button within that very frame; so before each frame a
+// pending or held press over Quit is moved away from it.
+ImGuiWindow* PanelWindow() {
+    return ImGui::GetCurrentContext() ? ImGui::FindWindowByName("Control panel") : nullptr;
+}
+
+ImGuiID QuitButtonId() {
+    ImGuiWindow* window = PanelWindow();
+    return window ? ImHashStr("Quit", 0, window->ID) : 0;
+}
+
+// Quit is the panel's last control: the band of its height at the bottom of the contents laid
+// out in the last frame, across the panel's whole width, with a pixel to spare.
+bool OverQuit(const ImVec2& point) {
+    ImGuiWindow* window = PanelWindow();
+    if (window == nullptr) {
+        return false;
+    }
+    const float bottom = window->DC.CursorMaxPos.y + 1.0f;
+    const float top = bottom - ImGui::GetFrameHeight() - 2.0f;
+    return point.x >= window->Pos.x && point.x < window->Pos.x + window->Size.x && point.y >= top &&
+           point.y < bottom;
+}
+
+// Returns whether a press had to be moved off Quit.
+bool KeepPressOffQuit() {
+    if (PanelWindow() == nullptr) {
+        return false;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.MouseDown[ImGuiMouseButton_Left] || !OverQuit(io.MousePos)) {
+        return false;
+    }
+    panel::HandlePassiveMotion(-10000, -10000);
+    return true;
+}
+
 // Real X input to the shell's window, for the cases that need modifier keys.
 class XInput {
   public:
@@ -223,10 +265,13 @@ class XInput {
 class EventFuzzer {
   public:
     EventFuzzer(uint32_t seed, const XInput& xInput) : m_random(seed), m_xInput(xInput) {
-        m_width = glutGet(GLUT_WINDOW_WIDTH);
-        m_height = glutGet(GLUT_WINDOW_HEIGHT);
+        m_width = m_realWidth = glutGet(GLUT_WINDOW_WIDTH);
+        m_height = m_realHeight = glutGet(GLUT_WINDOW_HEIGHT);
         UpdateWindowFromShell();
     }
+
+    // How often a press had to be moved off the panel's Quit button.
+    int QuitPressesMoved() const { return m_quitPressesMoved; }
 
     // Feeds the events; returns the first broken invariant with the event it followed.
     std::string Run(int events) {
@@ -258,6 +303,10 @@ class EventFuzzer {
 
     void Frame() {
         m_lastEvent = "frame";
+        if (KeepPressOffQuit()) {
+            ++m_quitPressesMoved;
+            m_lastEvent = "press moved off Quit, then frame";
+        }
         SimulationLoop();
         UpdateWindowFromShell();
     }
@@ -345,12 +394,6 @@ class EventFuzzer {
         }
     }
 
-    // A left press at (x, y) might reach the panel's Quit button; such presses go to the world
-    // view instead.
-    bool InPanel(int x, int y) const {
-        return x >= m_viewWidth && x < m_width && y >= 0 && y < m_height;
-    }
-
     // Real X events with modifiers, a few per xdotool run since each run costs tens of
     // milliseconds; positions stay inside the world view of the real window.
     void ModifiedXEvents() {
@@ -358,10 +401,15 @@ class EventFuzzer {
         static const char* const arrows[] = {"Left", "Right", "Up", "Down", "Home"};
         // With Ctrl, only letters: Ctrl with '[', '{' or '3' is Escape.
         static const char* const letters[] = {"a", "s", "d", "f", "r", "p", "z", "x"};
-        const int viewWidth = b2Max(1, b2Min(m_viewWidth, 1280));
+        // Real events come with the real window's size; the panel must not lie under them.
+        m_width = m_realWidth;
+        m_height = m_realHeight;
+        panel::HandleReshape(m_width, m_height);
+        UpdateWindowFromShell();
         const auto pointer = [&] {
-            return "mousemove --window %w " + std::to_string(m_random.Between(0, viewWidth - 1)) +
-                   " " + std::to_string(m_random.Between(0, 719)) + " ";
+            return "mousemove --window %w " +
+                   std::to_string(m_random.Between(0, b2Max(m_viewWidth - 1, 0))) + " " +
+                   std::to_string(m_random.Between(0, m_height - 1)) + " ";
         };
         std::string actions;
         for (int64_t count = m_random.Between(2, 6); count > 0; --count) {
@@ -390,6 +438,8 @@ class EventFuzzer {
             }
         }
         m_lastEvent = "xdotool " + actions;
+        // The windowing library may run frames while it delivers the events.
+        KeepPressOffQuit();
         m_xInput.Send(actions);
         UpdateWindowFromShell();
     }
@@ -397,7 +447,7 @@ class EventFuzzer {
     // One event; returns whether frames may have run during it.
     bool OneEvent() {
         const int64_t kind = m_random.Between(0, 999);
-        if (kind < 2 && m_xInput.Ready()) {
+        if (kind < 3 && m_xInput.Ready()) {
             ModifiedXEvents();
             return true;
         }
@@ -421,11 +471,8 @@ class EventFuzzer {
         } else if (kind < 650) {
             const int button = static_cast<int>(m_random.Between(0, 6));
             const int state = m_random.OneIn(2) ? GLUT_DOWN : GLUT_UP;
-            int x = Coordinate(m_width);
+            const int x = Coordinate(m_width);
             const int y = Coordinate(m_height);
-            if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN && InPanel(x, y)) {
-                x = static_cast<int>(m_random.Between(0, b2Max(m_viewWidth - 1, 0)));
-            }
             event << "mouse " << button << (state == GLUT_DOWN ? " down " : " up ") << x << ' '
                   << y;
             panel::HandleMouse(button, state, x, y);
@@ -449,14 +496,29 @@ class EventFuzzer {
             panel::HandleReshape(m_width, m_height);
             UpdateWindowFromShell();
         } else if (kind < 910) {
-            event << "Pause(0)";
-            Pause(0);
-        } else if (kind < 925) {
+            // Single steps pause as well: resuming is made likelier than pausing so that the
+            // world runs about half of the time.
+            if (shell_state::CurrentSettings().pause || m_random.OneIn(3)) {
+                event << "Pause(0)";
+                Pause(0);
+            }
+        } else if (kind < 915) {
             event << "SingleStep(0)";
             SingleStep(0);
-        } else if (kind < 935) {
+        } else if (kind < 918) {
             event << "Restart(0)";
             Restart(0);
+        } else if (kind < 960) {
+            // A click aimed at the panel's controls, the pointer brought there first as a user's
+            // hand would; sometimes so quick that the release beats the next frame.
+            const int x = static_cast<int>(m_random.Between(m_viewWidth, b2Max(m_width - 1, 0)));
+            const int y = static_cast<int>(m_random.Between(0, b2Max(m_height - 1, 0)));
+            event << "panel click " << x << ' ' << y;
+            panel::HandlePassiveMotion(x, y);
+            panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+            if (m_random.OneIn(2)) {
+                panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+            }
         } else {
             PanelWrite();
             return false;
@@ -467,8 +529,11 @@ class EventFuzzer {
 
     Random m_random;
     const XInput& m_xInput;
-    int m_width = 1280;  // the window size the shell was last given
-    int m_height = 720;
+    int m_realWidth;  // the window's size on the X server
+    int m_realHeight;
+    int m_width;  // the window size the shell was last given
+    int m_height;
+    int m_quitPressesMoved = 0;
     int32 m_viewWidth = 1280;  // the part left of the panel
     std::string m_lastEvent;
 };
@@ -493,6 +558,7 @@ void FuzzSeed(uint32_t seed, int events) {
     EventFuzzer fuzzer(seed, xInput);
     const std::string broken = fuzzer.Run(events);
     fuzzing = false;
+    std::printf("presses moved off Quit: %d\n", fuzzer.QuitPressesMoved());
     EXPECT_EQ(broken, "") << "seed " << seed
                           << " broke an invariant; replay with KESTOVER_FUZZ_SEED=" << seed
                           << " --gtest_filter=FuzzReplay.SeedFromEnvironment";
@@ -506,6 +572,36 @@ TEST_P(Fuzz, InvariantsHoldUnderRandomEvents) {
 
 // Ten processes of ten thousand events each, run in parallel by the test driver.
 INSTANTIATE_TEST_SUITE_P(Seeds, Fuzz, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u));
+
+TEST(FuzzGuard, KnowsWhereQuitIsAndKeepsAQuickClickOffIt) {
+    testing_support::StartShellForTest();
+    ASSERT_NE(PanelWindow(), nullptr) << "the panel's window was not found";
+    int32 x, y, viewWidth, height;
+    shell_state::ViewportArea(&x, &y, &viewWidth, &height);
+    const int column = (viewWidth + glutGet(GLUT_WINDOW_WIDTH)) / 2;
+
+    // Hover down the middle of the panel: every row over Quit lies in the guarded band.
+    std::vector<int> quitRows;
+    for (int row = 0; row < height; row += 2) {
+        panel::HandlePassiveMotion(column, row);
+        SimulationLoop();
+        if (GImGui->HoveredId == QuitButtonId()) {
+            quitRows.push_back(row);
+            EXPECT_TRUE(OverQuit(ImVec2(column, row))) << "row " << row;
+        }
+    }
+    ASSERT_FALSE(quitRows.empty()) << "no pixel down the middle of the panel is over Quit";
+
+    std::atexit(ReportExitDuringFuzzing);
+    fuzzing = true;
+    const int row = quitRows[quitRows.size() / 2];
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, column, row);
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, column, row);
+    EXPECT_TRUE(KeepPressOffQuit());
+    SimulationLoop();
+    SimulationLoop();
+    fuzzing = false;
+}
 
 // Found by the fuzzer: the pixel-to-world mapping formed the vertical difference in int, which
 // overflowed for a pixel far above the window and sent it below the view.
