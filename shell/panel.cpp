@@ -485,7 +485,9 @@ void Create(int window, const Bindings& shellBindings) {
     io.IniFilename = nullptr;  // the program writes no files
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    ImGui::GetStyle().WindowRounding = 0.0f;  // docked against the window's edges
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 0.0f;               // docked against the window's edges
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;  // solid: world text running under it stays hidden
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     ImGui_ImplGLUT_ReshapeFunc(windowWidth, windowHeight);
