@@ -1,0 +1,371 @@
+// Keyboard and mouse routing, driven by real X events into the shell running in this process:
+// which keys the shell keeps (zoom, pause, restart, test selection, bombs, panning, origin
+// shifts) and which reach the test, how modifiers pick the left button's meaning, and the
+// right-button drag that keeps the grabbed point under the cursor. The shell starts once per
+// process, and every test runs in a process of its own.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "harness/test.h"
+#include "shell/shell.h"
+#include "support/gl_window.h"
+#include "support/recording_test.h"
+#include "support/shell_input.h"
+#include "support/view_probe.h"
+
+using testing_support::CurrentRecordingTest;
+using testing_support::RecordingTest;
+using testing_support::RunFramesUntil;
+using testing_support::ShellInput;
+
+namespace {
+
+b2Vec2& ViewCenter() {
+    return shell_state::CurrentSettings().viewCenter;
+}
+
+int32 ViewportWidth() {
+    int32 left, bottom, width, height;
+    shell_state::ViewportArea(&left, &bottom, &width, &height);
+    return width;
+}
+
+int Count(const std::vector<unsigned char>& keys, unsigned char key) {
+    return static_cast<int>(std::count(keys.begin(), keys.end(), key));
+}
+
+// The shell with the recording stand-in as its test, paused so that nothing moves by itself.
+class Input : public ::testing::Test {
+  protected:
+    Input() {
+        testing_support::UseRecordingTestInShell();
+        testing_support::StartShellForTest();
+        shell_state::CurrentSettings().pause = 1;
+        input.emplace();
+    }
+
+    RecordingTest& test() { return *CurrentRecordingTest(); }
+
+    // Sends the events, then a plain key that only the test handles, and waits until its release
+    // has arrived: everything sent before it has been delivered by then.
+    void SendAndSettle(const std::string& xdotoolArguments) {
+        const int releases = Count(test().m_keysReleased, 'a');
+        input->Xdotool(xdotoolArguments + " key a");
+        ASSERT_TRUE(RunFramesUntil([&] { return Count(test().m_keysReleased, 'a') > releases; }))
+            << xdotoolArguments;
+    }
+
+    // A window pixel inside the world view, clear of the panel.
+    static void WorldPixel(int* x, int* y) {
+        *x = ViewportWidth() / 3;
+        *y = 300;
+    }
+
+    std::optional<ShellInput> input;  // once the shell's window exists
+};
+
+TEST_F(Input, ZoomStopsAtExactlyTwoHundredthsAndTwenty) {
+    for (int i = 0; i < 60; ++i) {
+        Keyboard('x', 0, 0);
+        ASSERT_GE(shell_state::ViewZoom(), 0.02f);
+    }
+    EXPECT_EQ(shell_state::ViewZoom(), 0.02f);
+    for (int i = 0; i < 120; ++i) {
+        Keyboard('z', 0, 0);
+        ASSERT_LE(shell_state::ViewZoom(), 20.0f);
+    }
+    EXPECT_EQ(shell_state::ViewZoom(), 20.0f);
+    // The view shows exactly what the zoom says: 25 × 20 metres above and below the centre.
+    EXPECT_FLOAT_EQ(ConvertScreenToWorld(0, 0).y - ViewCenter().y, 500.0f);
+}
+
+TEST_F(Input, ShellKeysActAndOnlyTheirReleasesReachTheTest) {
+    struct Row {
+        const char* keys;    // xdotool's commands
+        unsigned char code;  // the character the shell receives, pressed and released
+        bool shellKey;       // the shell acts on the press and keeps it from the test
+    };
+    const Row rows[] = {
+        {"key z", 'z', true},
+        {"key x", 'x', true},
+        {"key p", 'p', true},
+        {"key space", ' ', true},
+        {"key bracketleft", '[', true},
+        {"key bracketright", ']', true},
+        // Keys are case-sensitive: with Shift held they are the test's.
+        {"keydown shift key z keyup shift", 'Z', false},
+        {"keydown shift key x keyup shift", 'X', false},
+        {"keydown shift key p keyup shift", 'P', false},
+        {"keydown shift key r keyup shift", 'R', false},
+        {"key d", 'd', false},
+        {"key 4", '4', false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keys);
+        shell_state::CurrentSettings().pause = 1;
+        const float zoom = shell_state::ViewZoom();
+        const int32 pause = shell_state::CurrentSettings().pause;
+        const b2Body* bomb = test().m_bomb;
+        const int created = RecordingTest::s_created;
+        test().m_keysPressed.clear();
+        test().m_keysReleased.clear();
+
+        SendAndSettle(row.keys);
+        EXPECT_EQ(Count(test().m_keysPressed, row.code), row.shellKey ? 0 : 1);
+        EXPECT_EQ(Count(test().m_keysReleased, row.code), 1);
+
+        const float expectedZoom = row.code == 'z'   ? b2Min(zoom * 1.1f, 20.0f)
+                                   : row.code == 'x' ? b2Max(zoom * 0.9f, 0.02f)
+                                                     : zoom;
+        EXPECT_EQ(shell_state::ViewZoom(), expectedZoom);
+        EXPECT_EQ(shell_state::CurrentSettings().pause, row.code == 'p' ? 1 - pause : pause);
+        if (row.code == ' ') {
+            ASSERT_NE(test().m_bomb, nullptr);
+            EXPECT_NE(test().m_bomb, bomb);
+            EXPECT_EQ(test().m_bomb->GetPosition().y, 30.0f);
+        } else {
+            EXPECT_EQ(test().m_bomb, bomb);
+        }
+        // One registered test: the selection wraps onto the current one and nothing switches.
+        EXPECT_EQ(shell_state::TestSelection(), 0);
+        EXPECT_EQ(shell_state::TestIndex(), 0);
+        EXPECT_EQ(RecordingTest::s_created, created);
+    }
+}
+
+TEST_F(Input, RKeyRestartsTheTestAndKeepsTheView) {
+    Keyboard('x', 0, 0);
+    ViewCenter() = b2Vec2(7.5f, -1.0f);
+    Resize(1280, 720);
+    const float zoom = shell_state::ViewZoom();
+    const int created = RecordingTest::s_created;
+    // Restarting re-applies no projection: it stays as the test left it.
+    testing_support::LoadIdentityProjection();
+
+    input->Key("r");
+    ASSERT_TRUE(RunFramesUntil([&] { return RecordingTest::s_created == created + 1; }));
+    EXPECT_EQ(RecordingTest::s_maxAlive, 1);
+    EXPECT_EQ(shell_state::ViewZoom(), zoom);
+    EXPECT_EQ(ViewCenter(), b2Vec2(7.5f, -1.0f));
+    EXPECT_TRUE(testing_support::ProjectionIsIdentity());
+    // The release reaches the new test; the press reached neither.
+    ASSERT_TRUE(RunFramesUntil([&] { return Count(test().m_keysReleased, 'r') == 1; }));
+    EXPECT_TRUE(test().m_keysPressed.empty());
+}
+
+TEST_F(Input, ArrowsPanHalfAMetreAndCtrlArrowsShiftTheOriginInstead) {
+    // The pan step does not depend on the zoom.
+    Keyboard('z', 0, 0);
+    Keyboard('z', 0, 0);
+    Keyboard('z', 0, 0);
+    b2BodyDef bodyDef;
+    bodyDef.type = b2_dynamicBody;
+    bodyDef.position.Set(3.0f, 4.0f);
+    b2Body* body = test().m_world->CreateBody(&bodyDef);
+
+    struct Row {
+        const char* keys;
+        b2Vec2 pan;       // change of the view centre
+        b2Vec2 bodyMove;  // change of every body's position
+    };
+    const Row rows[] = {
+        {"Left", {-0.5f, 0.0f}, {0.0f, 0.0f}},
+        {"Right", {0.5f, 0.0f}, {0.0f, 0.0f}},
+        {"Down", {0.0f, -0.5f}, {0.0f, 0.0f}},
+        {"Up", {0.0f, 0.5f}, {0.0f, 0.0f}},
+        {"ctrl+Left", {0.0f, 0.0f}, {-2.0f, 0.0f}},
+        {"ctrl+Right", {0.0f, 0.0f}, {2.0f, 0.0f}},
+        {"ctrl+Down", {0.0f, 0.0f}, {0.0f, -2.0f}},
+        {"ctrl+Up", {0.0f, 0.0f}, {0.0f, 2.0f}},
+        // Ctrl counts only on its own.
+        {"ctrl+shift+Left", {-0.5f, 0.0f}, {0.0f, 0.0f}},
+        {"ctrl+alt+Up", {0.0f, 0.5f}, {0.0f, 0.0f}},
+        {"shift+Right", {0.5f, 0.0f}, {0.0f, 0.0f}},
+        {"F1", {0.0f, 0.0f}, {0.0f, 0.0f}},
+        {"Page_Up", {0.0f, 0.0f}, {0.0f, 0.0f}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keys);
+        const float zoom = shell_state::ViewZoom();
+        const b2Vec2 center = ViewCenter();
+        const b2Vec2 ground = test().m_groundBody->GetPosition();
+        const b2Vec2 position = body->GetPosition();
+        SendAndSettle(std::string("key ") + row.keys);
+        EXPECT_NEAR(ViewCenter().x - center.x, row.pan.x, 1e-5f);
+        EXPECT_NEAR(ViewCenter().y - center.y, row.pan.y, 1e-5f);
+        EXPECT_EQ(test().m_groundBody->GetPosition() - ground, row.bodyMove);
+        EXPECT_EQ(body->GetPosition() - position, row.bodyMove);
+        EXPECT_EQ(shell_state::ViewZoom(), zoom);
+        // The projection follows every pan: the centre is drawn in the middle of the view.
+        const b2Vec2 middle = testing_support::ProjectedPixel(ViewCenter());
+        EXPECT_NEAR(middle.x, 0.5f * ViewportWidth(), 0.05f);
+        EXPECT_NEAR(middle.y, 360.0f, 0.05f);
+    }
+    // Special keys never reach the test.
+    EXPECT_EQ(static_cast<size_t>(Count(test().m_keysPressed, 'a')), test().m_keysPressed.size());
+}
+
+TEST_F(Input, HomeResetsTheViewWithOrWithoutCtrl) {
+    for (const char* keys : {"Home", "ctrl+Home"}) {
+        SCOPED_TRACE(keys);
+        Keyboard('x', 0, 0);
+        ViewCenter() = b2Vec2(-8.0f, 3.0f);
+        SendAndSettle(std::string("key ") + keys);
+        EXPECT_EQ(shell_state::ViewZoom(), 1.0f);
+        EXPECT_EQ(ViewCenter(), b2Vec2(0.0f, 20.0f));
+        // The reset view is applied: the home centre is drawn in the middle of the view.
+        const b2Vec2 middle = testing_support::ProjectedPixel(b2Vec2(0.0f, 20.0f));
+        EXPECT_NEAR(middle.x, 0.5f * ViewportWidth(), 0.05f);
+        EXPECT_NEAR(middle.y, 360.0f, 0.05f);
+    }
+}
+
+TEST_F(Input, ModifiersChooseBetweenPickingAndAimingABomb) {
+    int x = 0;
+    int y = 0;
+    WorldPixel(&x, &y);
+    const b2Vec2 point = ConvertScreenToWorld(x, y);
+    // A body under the pointer, so that a pick shows as a drag.
+    b2BodyDef bodyDef;
+    bodyDef.type = b2_dynamicBody;
+    bodyDef.position = point;
+    b2Body* body = test().m_world->CreateBody(&bodyDef);
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    body->CreateFixture(&box, 1.0f);
+    input->MovePointer(x, y);
+
+    struct Row {
+        const char* modifiers;  // held around the press and the release
+        bool aims;
+    };
+    const Row rows[] = {
+        {"shift", true}, {"", false}, {"shift+ctrl", false}, {"shift+alt", false}, {"ctrl", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.modifiers[0] ? row.modifiers : "none");
+        const std::string hold = row.modifiers[0] ? std::string("keydown ") + row.modifiers : "";
+        const std::string letGo = row.modifiers[0] ? std::string(" keyup ") + row.modifiers : "";
+        const size_t downs = test().m_mouseDowns.size();
+        const size_t ups = test().m_mouseUps.size();
+
+        input->Xdotool(hold + " mousedown 1");
+        ASSERT_TRUE(RunFramesUntil(
+            [&] { return test().m_bombSpawning || test().m_mouseDowns.size() > downs; }));
+        EXPECT_EQ(test().m_bombSpawning, row.aims);
+        EXPECT_EQ(test().m_mouseDowns.size(), downs + (row.aims ? 0 : 1));
+        EXPECT_EQ(test().m_mouseWorldPoint, point);
+        EXPECT_EQ(test().m_mouseJoint != nullptr, !row.aims);
+        if (row.aims) {
+            EXPECT_EQ(test().m_bombSpawnPoint, point);
+        } else {
+            EXPECT_EQ(test().m_mouseDowns.back(), point);
+        }
+
+        input->Xdotool("mouseup 1" + letGo);
+        ASSERT_TRUE(RunFramesUntil([&] { return test().m_mouseUps.size() > ups; }));
+        EXPECT_EQ(test().m_mouseUps.back(), point);
+        EXPECT_EQ(test().m_mouseJoint, nullptr);
+        EXPECT_FALSE(test().m_bombSpawning);
+        if (row.aims) {
+            // Released where it was pressed: the bomb starts there at rest.
+            ASSERT_NE(test().m_bomb, nullptr);
+            EXPECT_EQ(test().m_bomb->GetPosition(), point);
+            EXPECT_EQ(test().m_bomb->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
+        }
+    }
+}
+
+TEST_F(Input, RightDragKeepsTheGrabbedPointUnderTheCursor) {
+    Keyboard('x', 0, 0);
+    int x = 0;
+    int y = 0;
+    WorldPixel(&x, &y);
+    const b2Vec2 grabbed = ConvertScreenToWorld(x, y);
+    const b2Vec2 center = ViewCenter();
+    input->MovePointer(x, y);
+    input->Xdotool("mousedown 3");
+    ASSERT_TRUE(RunFramesUntil([] { return shell_state::RightButtonDown(); }));
+
+    const int endX = x + 150;
+    const int endY = y - 90;
+    input->Xdotool("mousemove --window %w " + std::to_string(x + 40) + " " +
+                   std::to_string(y + 30) + " mousemove --window %w " + std::to_string(endX) + " " +
+                   std::to_string(endY));
+    const b2Vec2 expectedCenter = center - (ConvertScreenToWorld(endX, endY) - grabbed);
+    ASSERT_TRUE(RunFramesUntil([&] {
+        const b2Vec2 under = ConvertScreenToWorld(endX, endY);
+        return std::fabs(under.x - grabbed.x) < 1e-3f && std::fabs(under.y - grabbed.y) < 1e-3f;
+    }));
+    EXPECT_NEAR(ViewCenter().x, expectedCenter.x, 1e-3f);
+    EXPECT_NEAR(ViewCenter().y, expectedCenter.y, 1e-3f);
+    EXPECT_LT(ViewCenter().x, center.x);  // dragging right moves the view left
+    EXPECT_LT(ViewCenter().y, center.y);  // dragging up moves it down
+
+    input->Xdotool("mouseup 3");
+    ASSERT_TRUE(RunFramesUntil([] { return !shell_state::RightButtonDown(); }));
+    const b2Vec2 released = ViewCenter();
+    SendAndSettle("mousemove --window %w " + std::to_string(x) + " " + std::to_string(y));
+    EXPECT_EQ(ViewCenter(), released);
+}
+
+TEST_F(Input, LeftDragMovesTheJointTargetToThePointUnderTheCursor) {
+    int x = 0;
+    int y = 0;
+    WorldPixel(&x, &y);
+    b2BodyDef bodyDef;
+    bodyDef.type = b2_dynamicBody;
+    bodyDef.position = ConvertScreenToWorld(x, y);
+    b2Body* body = test().m_world->CreateBody(&bodyDef);
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    body->CreateFixture(&circle, 1.0f);
+
+    input->MovePointer(x, y);
+    input->Xdotool("mousedown 1");
+    ASSERT_TRUE(RunFramesUntil([&] { return test().m_mouseJoint != nullptr; }));
+    EXPECT_EQ(test().m_mouseJoint->GetBodyB(), body);
+
+    input->MovePointer(x + 60, y - 45);
+    const b2Vec2 target = ConvertScreenToWorld(x + 60, y - 45);
+    ASSERT_TRUE(RunFramesUntil([&] { return test().m_mouseJoint->GetTarget() == target; }));
+    EXPECT_EQ(test().m_mouseWorldPoint, target);
+    EXPECT_EQ(body->GetPosition(), ConvertScreenToWorld(x, y));  // paused: it has not moved
+
+    input->Xdotool("mouseup 1");
+    ASSERT_TRUE(RunFramesUntil([&] { return test().m_mouseJoint == nullptr; }));
+    EXPECT_EQ(test().m_mouseUps.back(), target);
+    EXPECT_EQ(test().m_world->GetJointCount(), 0);
+}
+
+TEST_F(Input, MiddleButtonAndWheelDoNothing) {
+    int x = 0;
+    int y = 0;
+    WorldPixel(&x, &y);
+    b2BodyDef bodyDef;
+    bodyDef.type = b2_dynamicBody;
+    bodyDef.position = ConvertScreenToWorld(x, y);
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    test().m_world->CreateBody(&bodyDef)->CreateFixture(&box, 1.0f);
+    input->MovePointer(x, y);
+    const b2Vec2 center = ViewCenter();
+    const float zoom = shell_state::ViewZoom();
+
+    SendAndSettle("mousedown 2 mousemove --window %w " + std::to_string(x + 50) + " " +
+                  std::to_string(y + 20) + " mouseup 2 click 4 click 5 click 4");
+    EXPECT_TRUE(test().m_mouseDowns.empty());
+    EXPECT_TRUE(test().m_mouseUps.empty());
+    EXPECT_EQ(test().m_mouseJoint, nullptr);
+    EXPECT_FALSE(test().m_bombSpawning);
+    EXPECT_FALSE(shell_state::RightButtonDown());
+    EXPECT_EQ(ViewCenter(), center);
+    EXPECT_EQ(shell_state::ViewZoom(), zoom);
+}
+
+}  // namespace
