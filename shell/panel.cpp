@@ -25,6 +25,7 @@
 #include <array>
 #include <cfloat>
 #include <cstddef>
+#include <type_traits>
 
 namespace panel {
 

@@ -41,13 +41,16 @@ void HandleMouse(int button, int state, int x, int y);
 void HandleMotion(int x, int y);
 void HandlePassiveMotion(int x, int y);
 
-// Builds the panel in the given window, bound to the shell's variables.
+// Builds the panel in the given window, bound to the shell's variables, and lays it out once so
+// that its width is known before the first reshape.
 void Create(int window, const Bindings& bindings);
 
 // The part of the window left to the world view, in pixels from the bottom-left corner.
 void GetViewportArea(int32* x, int32* y, int32* w, int32* h);
 
-// Draws the panel over the frame; every OpenGL state it touches is restored.
+// Runs the panel's frame and draws it over the world, with the whole window as its viewport;
+// every OpenGL state it touches is restored. A button clicked in this frame runs its action
+// afterwards, with id 0. Nothing is drawn while the window has no area.
 void Draw();
 
 }  // namespace panel
