@@ -278,6 +278,10 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     CheckLeaksBeforeGraphicsTeardown();
 
     glutDisplayFunc(SimulationLoop);
+    // A close by the window manager ends the process with status 0, as the windowing library
+    // would just after, but while the window and its GL context still exist, so that the leak
+    // check at exit runs before the driver tears them down.
+    glutCloseFunc([] { Exit(0); });
     panel::SetReshapeFunc(Resize);
     panel::SetKeyboardFunc(Keyboard);
     panel::SetSpecialFunc(KeyboardSpecial);

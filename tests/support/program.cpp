@@ -106,6 +106,11 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
         m_window = FindWindow("Box2D Version");
         Sleep(0.02);
     }
+    // The windowing library asks for position (-1, -1), "wherever the window manager likes";
+    // with none, the window hangs one pixel off the screen and its pixels cannot be read whole.
+    // Place it as a window manager would.
+    XMoveWindow(Connection(), m_window, 0, 0);
+    XSync(Connection(), False);
     // Let the first frames render.
     Sleep(0.3);
 }

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts the program on an X server of its own (Xvfb), drives the car to the right for a few
+# seconds with real key events and saves a picture of the window.
+#   scripts/screenshot.sh PROGRAM [OUTPUT.png]
+set -euo pipefail
+
+program=$1
+output=${2:-$(dirname "$program")/kestover.png}
+drive_seconds=${DRIVE_SECONDS:-3}
+
+workdir=$(mktemp -d)
+server_pid=
+program_pid=
+cleanup() {
+    set +e
+    for pid in $program_pid $server_pid; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number and writes it to the pipe once it accepts connections.
+mkfifo "$workdir/displayfd"
+exec 3<> "$workdir/displayfd"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+server_pid=$!
+read -r -t 20 display_number <&3 || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
+exec 3<&-
+export DISPLAY=":$display_number"
+
+"$program" &
+program_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Box2D Version' | head -n 1)
+if [ -z "$window" ]; then
+    echo "screenshot: the program's window did not appear" >&2
+    exit 1
+fi
+
+# Without a window manager the window is left one pixel off the screen, where the picture would
+# lose a row and a column: place it at the corner. Key events go to the window under the pointer,
+# as nothing gives it the focus.
+xdotool windowmove --sync "$window" 0 0
+xdotool mousemove --window "$window" 10 100
+sleep 0.5
+xdotool keydown d
+sleep "$drive_seconds"
+xdotool keyup d
+sleep 0.3
+
+mkdir -p "$(dirname "$output")"
+import -window "$window" "$output"
+echo "screenshot: $output"

@@ -1,0 +1,516 @@
+// The real program, used only as a person would: X key events, window-system requests, and what
+// its window shows, read back as pixels; title and size come from the X server.
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/image.h"
+#include "support/private_display.h"
+#include "support/program.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
+#include <X11/Xlib.h>
+
+using testing_support::Channel;
+using testing_support::Image;
+using testing_support::Near;
+using testing_support::Rgb;
+using testing_support::RunningProgram;
+using testing_support::Sleep;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+// Generous: the sanitizer build under a loaded machine renders a few frames a second.
+constexpr double kPatience = 30.0;
+
+// Text rows: the title's baseline is at y = 25 and every further line 25 pixels lower. A line's
+// glyphs (Helvetica 18) lie within 16 pixels above and 4 below its baseline.
+constexpr int kBannerBaseline = 50;  // the first line after the title
+constexpr int kStatusBaseline = 75;  // "4wd is …" while not paused
+struct Band {
+    int top, bottom;
+};
+constexpr Band TextBand(int baseline) {
+    return {baseline - 16, baseline + 5};
+}
+
+// The world's colours as the renderer lays them on black: outlines at full colour, fills at a
+// quarter (half the colour at half alpha).
+const Rgb kText{Channel(0.9f), Channel(0.6f), Channel(0.6f)};
+const Rgb kConcreteFill{Channel(0.9f / 4), Channel(0.9f / 4), Channel(0.9f / 4)};
+const Rgb kChassisOutline{255, 0, 0};
+const Rgb kChassisFill{Channel(1.0f / 4), 0, 0};
+const Rgb kWheelOutline{Channel(0.5f), Channel(0.5f), Channel(0.5f)};
+const Rgb kWheelFill{Channel(0.5f / 4), Channel(0.5f / 4), Channel(0.5f / 4)};
+const Rgb kGroundOutline{Channel(0.9f), Channel(0.9f), Channel(0.9f)};
+
+std::function<bool(const Rgb&)> Is(const Rgb& colour) {
+    return [colour](const Rgb& pixel) { return Near(pixel, colour.r, colour.g, colour.b); };
+}
+bool IsBlack(const Rgb& pixel) {
+    return pixel.r == 0 && pixel.g == 0 && pixel.b == 0;
+}
+
+// Polls until the condition holds or the time is up; returns whether it held.
+bool Eventually(const std::function<bool()>& condition, double seconds = kPatience) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Sleep(0.05);
+    }
+    return true;
+}
+
+// The world view's width: the control panel, when there is one, covers the columns on the right
+// from the first non-black pixel of the top row, which in the world view is sky or text.
+int WorldWidth(const Image& image) {
+    const int row = 2;
+    int x = image.width;
+    while (x > 0 && !IsBlack(image.At(x - 1, row))) {
+        --x;
+    }
+    // Text at the far left would leave no world at all; the world is never narrower than half.
+    return x < image.width / 2 ? image.width : x;
+}
+
+// The full-width buttons of the control panel, top to bottom: bands at least 10 rows tall in
+// which one colour other than the panel's background spans most of the panel's width.
+std::vector<Band> WideButtons(const Image& image) {
+    const int left = WorldWidth(image);
+    const int width = image.width - left;
+    const Rgb background = image.At(left + width / 2, image.height - 2);
+    std::vector<Band> bands;
+    int top = -1;
+    for (int y = 0; y <= image.height; ++y) {
+        bool wide = false;
+        if (y < image.height) {
+            // Sampled left of the centred labels.
+            const Rgb sample = image.At(left + width / 8, y);
+            wide = !Near(sample, background.r, background.g, background.b, 0) &&
+                   image.Count(Is(sample), left, y, image.width, y + 1) > width * 2 / 3;
+        }
+        if (wide && top < 0) {
+            top = y;
+        } else if (!wide && top >= 0) {
+            if (y - top >= 10) {
+                bands.push_back({top, y});
+            }
+            top = -1;
+        }
+    }
+    return bands;
+}
+
+// Centre of the chassis outline's pixels; false when none are on screen.
+bool ChassisCentre(const Image& image, double* x, double* y) {
+    long sumX = 0, sumY = 0, count = 0;
+    for (int py = 0; py < image.height; ++py) {
+        for (int px = 0; px < image.width; ++px) {
+            if (Near(image.At(px, py), 255, 0, 0)) {
+                sumX += px;
+                sumY += py;
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        return false;
+    }
+    *x = static_cast<double>(sumX) / count;
+    *y = static_cast<double>(sumY) / count;
+    return true;
+}
+
+// Columns where a polygon's vertical edge runs through the band of ground below the surface:
+// these move sideways as the scene moves under the camera.
+std::set<int> GroundEdgeColumns(const Image& image, int top, int bottom) {
+    std::set<int> columns;
+    for (int x = 0; x < WorldWidth(image); ++x) {
+        int lit = 0;
+        for (int y = top; y < bottom; ++y) {
+            lit += Near(image.At(x, y), kGroundOutline.r, kGroundOutline.g, kGroundOutline.b);
+        }
+        if (lit > (bottom - top) * 3 / 4) {
+            columns.insert(x);
+        }
+    }
+    return columns;
+}
+
+// Counts 8 × 8 squares of one grey (a particle drawn over black or over grey concrete) that stand
+// alone: on each side the pixels next to the square are not all of that grey, so an area that is
+// merely large and uniform (a fill, the sky) does not count.
+int GreyPoints(const Image& image) {
+    constexpr int kSide = 8;
+    int found = 0;
+    for (int y = 1; y + kSide < image.height; ++y) {
+        for (int x = 1; x + kSide < image.width; ++x) {
+            const Rgb corner = image.At(x, y);
+            if (IsBlack(corner) || corner.r != corner.g || corner.g != corner.b) {
+                continue;
+            }
+            auto same = [&](int px, int py) {
+                const Rgb p = image.At(px, py);
+                return p.r == corner.r && p.g == corner.g && p.b == corner.b;
+            };
+            bool uniform = true;
+            for (int dy = 0; dy < kSide && uniform; ++dy) {
+                for (int dx = 0; dx < kSide && uniform; ++dx) {
+                    uniform = same(x + dx, y + dy);
+                }
+            }
+            if (!uniform) {
+                continue;
+            }
+            bool leftAll = true, rightAll = true, topAll = true, bottomAll = true;
+            for (int d = 0; d < kSide; ++d) {
+                leftAll = leftAll && same(x - 1, y + d);
+                rightAll = rightAll && same(x + kSide, y + d);
+                topAll = topAll && same(x + d, y - 1);
+                bottomAll = bottomAll && same(x + d, y + kSide);
+            }
+            if (!leftAll && !rightAll && !topAll && !bottomAll) {
+                ++found;
+            }
+        }
+    }
+    return found;
+}
+
+// The positions of text-coloured pixels in a band of rows, left of the given column.
+std::set<std::pair<int, int>> TextFootprint(const Image& image, Band band, int right) {
+    std::set<std::pair<int, int>> footprint;
+    for (int y = band.top; y < band.bottom; ++y) {
+        for (int x = 0; x < right; ++x) {
+            if (Is(kText)(image.At(x, y))) {
+                footprint.insert({x, y});
+            }
+        }
+    }
+    return footprint;
+}
+
+bool SameWorld(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return false;
+    }
+    const int width = WorldWidth(a);
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb p = a.At(x, y);
+            const Rgb q = b.At(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The scene is on screen: concrete fills most of the lower half and the chassis is drawn.
+bool ShowsScene(const Image& image) {
+    if (image.width != kWidth || image.height != kHeight) {
+        return false;
+    }
+    const int width = WorldWidth(image);
+    const int ground = image.Count(Is(kConcreteFill), 0, kHeight * 2 / 3, width, kHeight);
+    return ground > width * (kHeight / 3) / 2 && image.Count(Is(kChassisOutline)) > 100;
+}
+
+Display* OpenPrivateDisplay() {
+    Display* display = XOpenDisplay(testing_support::UsePrivateDisplay().c_str());
+    if (display == nullptr) {
+        throw std::runtime_error("cannot open the private display");
+    }
+    return display;
+}
+
+// Asks the program to close its window the way a window manager does (ICCCM WM_DELETE_WINDOW).
+void SendWindowManagerClose(unsigned long window) {
+    Display* display = OpenPrivateDisplay();
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+int lastXError = 0;
+int RecordXError(Display*, XErrorEvent* error) {
+    lastXError = error->error_code;
+    return 0;
+}
+
+// Resizes the window with a direct request to the X server, which may refuse it (the protocol
+// has no zero sizes; xdotool quietly treats a 0 as "unchanged"). Returns whether it was accepted.
+bool RequestWindowSize(unsigned long window, unsigned width, unsigned height) {
+    Display* display = OpenPrivateDisplay();
+    const auto previous = XSetErrorHandler(RecordXError);
+    lastXError = 0;
+    XResizeWindow(display, window, width, height);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return lastXError == 0;
+}
+
+}  // namespace
+
+TEST(EndToEnd, WindowShowsTrackAndCarInTheirColoursOnBlack) {
+    RunningProgram program;
+    int width = 0;
+    int height = 0;
+    program.Size(&width, &height);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    char title[32];
+    std::snprintf(title, sizeof title, "Box2D Version %d.%d.%d", b2_version.major, b2_version.minor,
+                  b2_version.revision);
+    EXPECT_EQ(program.Title(), title);
+
+    Image image;
+    ASSERT_TRUE(Eventually([&] {
+        image = program.Screenshot();
+        return ShowsScene(image);
+    }));
+    const int world = WorldWidth(image);
+
+    // The view is centred on the car, which stands on the track just below the middle.
+    double carX = 0, carY = 0;
+    ASSERT_TRUE(ChassisCentre(image, &carX, &carY));
+    EXPECT_NEAR(carX, world / 2.0, 40.0);
+    EXPECT_NEAR(carY, kHeight / 2.0, 60.0);
+    const int left = world / 2 - 150, right = world / 2 + 150;
+    const int top = kHeight / 2 - 100, bottom = kHeight / 2 + 100;
+    EXPECT_GT(image.Count(Is(kChassisOutline), left, top, right, bottom), 300);
+    EXPECT_GT(image.Count(Is(kChassisFill), left, top, right, bottom), 5000);
+    EXPECT_GT(image.Count(Is(kWheelOutline), left, top, right, bottom), 100);
+    EXPECT_GT(image.Count(Is(kWheelFill), left, top, right, bottom), 1000);
+
+    // From the car rightwards (the start wall stands behind it): concrete below, its surface a
+    // bright outline, black sky above.
+    const int area = (world - left) * 200;
+    EXPECT_GT(image.Count(Is(kConcreteFill), left, kHeight - 200, world, kHeight), area * 9 / 10);
+    EXPECT_GT(image.Count(Is(kGroundOutline), left, kHeight / 2, world, kHeight),
+              (world - left) * 9 / 10);
+    const int skyTop = TextBand(kStatusBaseline).bottom + 5;
+    EXPECT_EQ(image.Count([](const Rgb& p) { return !IsBlack(p); }, left, skyTop, world, top), 0);
+
+    // The control panel is docked on the right edge: a solid strip over the full height.
+    EXPECT_GT(kWidth - world, 100);
+    EXPECT_LT(kWidth - world, kWidth / 3);
+    EXPECT_EQ(image.Count(IsBlack, world, 0, kWidth, kHeight), 0);
+    EXPECT_EQ(WideButtons(image).size(), 4u) << "Pause, Single Step, Restart, Quit";
+
+    // The three text lines: title, help, status.
+    for (int baseline : {25, kBannerBaseline, kStatusBaseline}) {
+        const Band band = TextBand(baseline);
+        EXPECT_GT(image.Count(Is(kText), 0, band.top, world, band.bottom), 50) << baseline;
+    }
+}
+
+TEST(EndToEnd, DrivingMovesTheGroundUnderTheFollowedCarAndThrowsSmoke) {
+    RunningProgram program;
+    Image start;
+    ASSERT_TRUE(Eventually([&] {
+        start = program.Screenshot();
+        return ShowsScene(start);
+    }));
+    // The band of concrete below the surface, clear of the car and its particles.
+    const int bandTop = kHeight * 2 / 3;
+    const int bandBottom = kHeight - 20;
+    const std::set<int> startEdges = GroundEdgeColumns(start, bandTop, bandBottom);
+    ASSERT_FALSE(startEdges.empty()) << "the wall behind the car is in view at start";
+    ASSERT_EQ(GreyPoints(start), 0) << "no particle before the car moves";
+
+    program.KeyDown("d");
+    Image smoky;
+    const bool smoke = Eventually([&] {
+        smoky = program.Screenshot();
+        return GreyPoints(smoky) > 0;
+    });
+    Image moved;
+    const bool groundMoved = Eventually([&] {
+        moved = program.Screenshot();
+        const std::set<int> edges = GroundEdgeColumns(moved, bandTop, bandBottom);
+        for (int column : startEdges) {
+            if (edges.count(column) != 0) {
+                return false;
+            }
+        }
+        return true;
+    });
+    program.KeyUp("d");
+
+    EXPECT_TRUE(smoke) << "a spinning wheel on concrete throws grey 8-pixel points";
+    EXPECT_TRUE(groundMoved) << "the track's edges moved away from where they were";
+    for (const Image* image : {&smoky, &moved}) {
+        double carX = 0, carY = 0;
+        ASSERT_TRUE(ChassisCentre(*image, &carX, &carY));
+        EXPECT_NEAR(carX, WorldWidth(*image) / 2.0, 60.0) << "the camera follows the car";
+        EXPECT_NEAR(carY, kHeight / 2.0, 60.0);
+    }
+    EXPECT_TRUE(program.Running());
+}
+
+TEST(EndToEnd, PauseFreezesThePictureAndShowsTheBanner) {
+    RunningProgram program;
+    const Band banner = TextBand(kBannerBaseline);
+    // "****PAUSED****" is short; the help line that otherwise fills this row runs much further.
+    const int bannerRight = 200;
+    auto bannerShown = [&](const Image& image) {
+        return image.Count(Is(kText), 0, banner.top, bannerRight, banner.bottom) > 50 &&
+               image.Count(Is(kText), bannerRight, banner.top, WorldWidth(image), banner.bottom) ==
+                   0;
+    };
+    auto moving = [&] {
+        const Image before = program.Screenshot();
+        Sleep(0.2);
+        return !SameWorld(before, program.Screenshot());
+    };
+
+    program.KeyDown("d");
+    ASSERT_TRUE(Eventually(moving)) << "the car drives off";
+    EXPECT_FALSE(bannerShown(program.Screenshot()));
+
+    program.Key("p");
+    Image paused;
+    ASSERT_TRUE(Eventually([&] {
+        paused = program.Screenshot();
+        return bannerShown(paused);
+    }));
+    // Keep the key held: the motors are still set while paused, but nothing moves.
+    Sleep(0.3);
+    const Image first = program.Screenshot();
+    Sleep(0.3);
+    EXPECT_TRUE(SameWorld(first, program.Screenshot()));
+    EXPECT_TRUE(bannerShown(first));
+
+    program.Key("p");
+    EXPECT_TRUE(Eventually([&] { return !bannerShown(program.Screenshot()); }));
+    EXPECT_TRUE(Eventually(moving)) << "the car drives on after the pause";
+    program.KeyUp("d");
+}
+
+TEST(EndToEnd, FourKeyTogglesTheDriveStatusLine) {
+    RunningProgram program;
+    const Band status = TextBand(kStatusBaseline);
+    auto footprint = [&] {
+        const Image image = program.Screenshot();
+        return TextFootprint(image, status, WorldWidth(image));
+    };
+    std::set<std::pair<int, int>> off;
+    ASSERT_TRUE(Eventually([&] {
+        off = footprint();
+        return !off.empty();
+    }));
+
+    program.Key("4");
+    std::set<std::pair<int, int>> on;
+    ASSERT_TRUE(Eventually([&] {
+        on = footprint();
+        return !on.empty() && on != off;
+    })) << "\"4wd is off\" becomes \"4wd is on\"";
+    // The common prefix "4wd is " stays where it was.
+    int shared = 0;
+    for (const auto& pixel : off) {
+        shared += on.count(pixel) ? 1 : 0;
+    }
+    EXPECT_GT(shared, static_cast<int>(off.size()) / 2);
+
+    program.Key("4");
+    EXPECT_TRUE(Eventually([&] { return footprint() == off; })) << "and back to \"4wd is off\"";
+}
+
+TEST(EndToEnd, SurvivesTinyEmptyAndHiddenWindowsAndRedrawsAfterwards) {
+    RunningProgram program;
+    ASSERT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
+
+    // Each change of size or visibility as a window system might make it; the ones the X server
+    // may refuse are tried all the same. The program must outlive every one.
+    struct Change {
+        const char* name;
+        std::function<bool()> apply;  // false when the server refused it
+        bool mayBeRefused;
+    };
+    auto xdotool = [&](const std::string& arguments) {
+        return [&program, arguments] {
+            program.Xdotool(arguments);
+            return true;
+        };
+    };
+    auto size = [&](unsigned width, unsigned height) {
+        return [&program, width, height] {
+            return RequestWindowSize(program.window(), width, height);
+        };
+    };
+    const Change changes[] = {
+        {"50 x 50", xdotool("windowsize --sync %w 50 50"), false},
+        {"1 x 1", xdotool("windowsize --sync %w 1 1"), false},
+        {"1280 x 0", size(kWidth, 0), true},
+        {"0 x 0", size(0, 0), true},
+        {"640 x 1", xdotool("windowsize --sync %w 640 1"), false},
+        {"minimise (a no-op without a window manager)", xdotool("windowminimize %w"), false},
+        {"unmap, as iconifying does", xdotool("windowunmap --sync %w"), false},
+        {"map again", xdotool("windowmap --sync %w"), false},
+        {"1280 x 720", xdotool("windowsize --sync %w 1280 720"), false},
+    };
+    for (const Change& change : changes) {
+        const bool accepted = change.apply();
+        EXPECT_TRUE(accepted || change.mayBeRefused) << change.name;
+        Sleep(0.5);
+        ASSERT_TRUE(program.Running())
+            << "after " << change.name << ": exit status " << program.WaitForExit(0).value_or(-1);
+    }
+
+    int width = 0, height = 0;
+    program.Size(&width, &height);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    EXPECT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }))
+        << "the scene is drawn again at full size";
+    EXPECT_TRUE(program.Running());
+}
+
+TEST(EndToEnd, WindowManagerCloseEndsWithStatusZero) {
+    RunningProgram program;
+    SendWindowManagerClose(program.window());
+    EXPECT_EQ(program.WaitForExit(kPatience), 0);
+}
+
+TEST(EndToEnd, EscapeWhileDrivingEndsWithStatusZero) {
+    RunningProgram program;
+    program.KeyDown("d");
+    Sleep(0.3);
+    program.Key("Escape");
+    EXPECT_EQ(program.WaitForExit(kPatience), 0);
+}
+
+TEST(EndToEnd, QuitButtonEndsWithStatusZero) {
+    RunningProgram program;
+    Image image;
+    ASSERT_TRUE(Eventually([&] {
+        image = program.Screenshot();
+        return ShowsScene(image);
+    }));
+    const std::vector<Band> buttons = WideButtons(image);
+    ASSERT_FALSE(buttons.empty());
+    const Band quit = buttons.back();  // the last of Pause, Single Step, Restart, Quit
+    program.Click((WorldWidth(image) + image.width) / 2, (quit.top + quit.bottom) / 2);
+    EXPECT_EQ(program.WaitForExit(kPatience), 0);
+}
