@@ -203,7 +203,7 @@ std::vector<std::string> DriveFreshDemo() {
     return states;
 }
 
-TEST(InProcess, TwoConstructionsDrivenAlikeStayIdentical) {
+TEST(Determinism, TwoConstructionsDrivenAlikeStayIdentical) {
     testing_support::StartShellForTest();
     const std::vector<std::string> first = DriveFreshDemo();
     const std::vector<std::string> second = DriveFreshDemo();

@@ -1,0 +1,913 @@
+// The control panel: its controls in order with their labels, docking on the right edge through
+// reshapes, live bindings and clamping, button actions, the routing of keys and clicks between the
+// panel and the shell, and the OpenGL state it leaves behind. Controls are found in the pixels the
+// window shows, never at fixed coordinates.
+#include "shell/panel.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "demo/kestover.h"
+#include "harness/test.h"
+#include "shell/shell.h"
+#include "support/gl_window.h"
+#include "support/image.h"
+#include "support/program.h"
+#include "support/shell_input.h"
+
+// Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
+#include <GL/glx.h>
+
+using testing_support::Image;
+using testing_support::Near;
+using testing_support::Rgb;
+using testing_support::RunningProgram;
+
+namespace {
+
+//-------------------------------------------------------------------------------------------------
+// Finding the panel and its controls in a picture of the window
+//-------------------------------------------------------------------------------------------------
+
+struct Box {
+    int x0, y0, x1, y1;  // inclusive pixel bounds
+    int Width() const { return x1 - x0 + 1; }
+    int Height() const { return y1 - y0 + 1; }
+    int CenterX() const { return (x0 + x1) / 2; }
+    int CenterY() const { return (y0 + y1) / 2; }
+};
+
+// The controls that are one frame tall (list, spinner fields and buttons, check boxes, buttons)
+// sharing one line of the panel, left to right.
+struct Row {
+    std::vector<Box> boxes;
+    int Top() const { return boxes.front().y0; }
+    int Bottom() const {
+        int bottom = 0;
+        for (const Box& box : boxes) bottom = std::max(bottom, box.y1);
+        return bottom;
+    }
+};
+
+struct PanelView {
+    int left = 0;  // the panel's first column, its border
+    Rgb background{};
+    std::vector<Row> rows;  // top to bottom
+};
+
+bool IsBlack(const Rgb& pixel) {
+    return pixel.r == 0 && pixel.g == 0 && pixel.b == 0;
+}
+
+// Text is drawn white; frames, borders and check marks are all darker in some channel.
+bool IsText(const Rgb& pixel) {
+    return std::min({pixel.r, pixel.g, pixel.b}) > 150;
+}
+
+PanelView FindPanel(const Image& image) {
+    PanelView view;
+    // Above the scene the world view is black; the panel (border, then background) is not.
+    const int probeRow = 3;
+    view.left = image.width;
+    while (view.left > 0 && !IsBlack(image.At(view.left - 1, probeRow))) {
+        --view.left;
+    }
+
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = view.left + 1; x < image.width; ++x) {
+            const Rgb pixel = image.At(x, y);
+            ++counts[{pixel.r, pixel.g, pixel.b}];
+        }
+    }
+    if (counts.empty()) {
+        return view;
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                      })->first;
+    view.background = {std::get<0>(most), std::get<1>(most), std::get<2>(most)};
+    const Rgb background = view.background;
+    auto ink = [&](int x, int y) {
+        const Rgb pixel = image.At(x, y);
+        return std::abs(pixel.r - background.r) > 12 || std::abs(pixel.g - background.g) > 12 ||
+               std::abs(pixel.b - background.b) > 12;
+    };
+
+    // Connected blobs of ink; those a control's frame tall are the controls.
+    const int x0 = view.left + 1;
+    const int width = image.width - x0;
+    std::vector<bool> seen(static_cast<size_t>(width) * image.height, false);
+    std::vector<Box> controls;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = x0; x < image.width; ++x) {
+            const size_t at = static_cast<size_t>(y) * width + (x - x0);
+            if (seen[at] || !ink(x, y)) continue;
+            Box box{x, y, x, y};
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            seen[at] = true;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                box.x0 = std::min(box.x0, px);
+                box.x1 = std::max(box.x1, px);
+                box.y0 = std::min(box.y0, py);
+                box.y1 = std::max(box.y1, py);
+                const std::array<std::pair<int, int>, 4> next{
+                    {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}};
+                for (const auto& [nx, ny] : next) {
+                    if (nx < x0 || nx >= image.width || ny < 0 || ny >= image.height) continue;
+                    const size_t n = static_cast<size_t>(ny) * width + (nx - x0);
+                    if (!seen[n] && ink(nx, ny)) {
+                        seen[n] = true;
+                        stack.push_back({nx, ny});
+                    }
+                }
+            }
+            if (box.Height() >= 15 && box.Height() <= 30 && box.Width() >= 10) {
+                controls.push_back(box);
+            }
+        }
+    }
+
+    std::sort(controls.begin(), controls.end(), [](const Box& a, const Box& b) {
+        return std::tie(a.y0, a.x0) < std::tie(b.y0, b.x0);
+    });
+    for (const Box& box : controls) {
+        if (view.rows.empty() || std::abs(box.y0 - view.rows.back().Top()) > 2) {
+            view.rows.push_back(Row{});
+        }
+        view.rows.back().boxes.push_back(box);
+    }
+    for (Row& row : view.rows) {
+        std::sort(row.boxes.begin(), row.boxes.end(),
+                  [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+    }
+    return view;
+}
+
+// Width of the text drawn in the rectangle [x0, x1] × [y0, y1], or 0 when there is none.
+int TextWidth(const Image& image, int x0, int y0, int x1, int y1) {
+    int left = x1 + 1;
+    int right = x0 - 1;
+    for (int y = std::max(0, y0); y <= std::min(image.height - 1, y1); ++y) {
+        for (int x = std::max(0, x0); x <= std::min(image.width - 1, x1); ++x) {
+            if (IsText(image.At(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right >= left ? right - left + 1 : 0;
+}
+
+// The 22 rows of frame-tall controls, in order. Text, the separator and the "Draw" frame lie
+// between them.
+enum class Kind { List, Spinner, CheckBox, DrawCheckBox, Button };
+struct ExpectedRow {
+    const char* label;
+    Kind kind;
+};
+const ExpectedRow kRows[] = {
+    {"Kestover", Kind::List},  // the list shows the selected test
+    {"Vel Iters", Kind::Spinner},
+    {"Pos Iters", Kind::Spinner},
+    {"Hertz", Kind::Spinner},
+    {"Sleep", Kind::CheckBox},
+    {"Warm Starting", Kind::CheckBox},
+    {"Time of Impact", Kind::CheckBox},
+    {"Sub-Stepping", Kind::CheckBox},
+    {"Shapes", Kind::DrawCheckBox},
+    {"Joints", Kind::DrawCheckBox},
+    {"AABBs", Kind::DrawCheckBox},
+    {"Contact Points", Kind::DrawCheckBox},
+    {"Contact Normals", Kind::DrawCheckBox},
+    {"Contact Impulses", Kind::DrawCheckBox},
+    {"Friction Impulses", Kind::DrawCheckBox},
+    {"Center of Masses", Kind::DrawCheckBox},
+    {"Statistics", Kind::DrawCheckBox},
+    {"Profile", Kind::DrawCheckBox},
+    {"Pause", Kind::Button},
+    {"Single Step", Kind::Button},
+    {"Restart", Kind::Button},
+    {"Quit", Kind::Button},
+};
+constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
+
+size_t RowOf(const char* label) {
+    for (size_t i = 0; i < kRowCount; ++i) {
+        if (std::string(kRows[i].label) == label) return i;
+    }
+    ADD_FAILURE() << "no control " << label;
+    return 0;
+}
+
+// Where to click to act on a control: a check box or button itself, a spinner's text field.
+void ClickPoint(const PanelView& view, const char* label, int* x, int* y) {
+    const Box& box = view.rows.at(RowOf(label)).boxes.front();
+    *x = box.CenterX();
+    *y = box.CenterY();
+}
+
+// Text lines the shell and the test draw at the top left of the world view, in their colour.
+int TextLines(const Image& image, int right) {
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < image.height; ++y) {
+        bool text = false;
+        for (int x = 0; x < std::min(right, image.width) && !text; ++x) {
+            text = Near(image.At(x, y), 230, 153, 153, 3);
+        }
+        lines += text && !inLine ? 1 : 0;
+        inLine = text;
+    }
+    return lines;
+}
+
+bool Eventually(const std::function<bool()>& condition, double seconds = 10.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        testing_support::Sleep(0.02);
+    }
+    return true;
+}
+
+//-------------------------------------------------------------------------------------------------
+// The shell in this process, driven through the handlers the panel installs on the window
+//-------------------------------------------------------------------------------------------------
+
+class PanelInProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_support::StartShellForTest();
+        m_screen = std::make_unique<testing_support::ShellInput>();
+        Frames(3);
+    }
+
+    static void Frames(int count) {
+        for (int i = 0; i < count; ++i) SimulationLoop();
+    }
+
+    // The window as the X server shows it after the last frame.
+    Image Shown() const {
+        glFinish();
+        XSync(glXGetCurrentDisplay(), False);
+        return m_screen->Screenshot();
+    }
+
+    PanelView View() const {
+        Frames(1);
+        return FindPanel(Shown());
+    }
+
+    // A press and release with nothing between them, as a quick tap or a scripted click gives.
+    static void Click(int x, int y, int button = GLUT_LEFT_BUTTON) {
+        panel::HandlePassiveMotion(x, y);
+        panel::HandleMouse(button, GLUT_DOWN, x, y);
+        panel::HandleMouse(button, GLUT_UP, x, y);
+        Frames(3);
+    }
+
+    void ClickControl(const char* label) const {
+        int x = 0;
+        int y = 0;
+        ClickPoint(View(), label, &x, &y);
+        Click(x, y);
+    }
+
+    static void Type(const std::string& keys) {
+        for (const char key : keys) {
+            panel::HandleKeyboard(static_cast<unsigned char>(key), 0, 0);
+            panel::HandleKeyboardUp(static_cast<unsigned char>(key), 0, 0);
+        }
+        Frames(2);
+    }
+
+    // A real reshape: the window system resizes the window and delivers the event, which has
+    // arrived once the world view is as tall as the window (every size asked for here changes
+    // the height).
+    static void Reshape(int width, int height) {
+        glutReshapeWindow(width, height);
+        ASSERT_TRUE(testing_support::PumpUntil([&] {
+            int32 x, y, w, h;
+            shell_state::ViewportArea(&x, &y, &w, &h);
+            return h == height && glutGet(GLUT_WINDOW_WIDTH) == width;
+        }));
+        Frames(3);
+    }
+
+    std::unique_ptr<testing_support::ShellInput> m_screen;
+
+    static Settings& CurrentSettings() { return shell_state::CurrentSettings(); }
+    static ::Test* CurrentTest() { return shell_state::CurrentTest(); }
+
+    static int ViewportWidth() {
+        int32 x, y, w, h;
+        shell_state::ViewportArea(&x, &y, &w, &h);
+        return w;
+    }
+};
+
+TEST_F(PanelInProcess, ShowsItsControlsTopToBottomWithTheirLabels) {
+    Frames(1);
+    const Image image = Shown();
+    const PanelView view = FindPanel(image);
+    EXPECT_EQ(view.left, ViewportWidth()) << "the world view ends where the panel begins";
+    EXPECT_GT(image.width - view.left, 100);
+    EXPECT_LT(image.width - view.left, 400);
+    ASSERT_EQ(view.rows.size(), kRowCount);
+
+    // Labels are told apart by their width: the font gives every character the same advance.
+    auto expectLabel = [&](const char* label, int measured) {
+        const int expected = static_cast<int>(ImGui::CalcTextSize(label).x);
+        EXPECT_LE(measured, expected) << label;
+        EXPECT_GE(measured, expected - 5) << label;
+    };
+    const int right = image.width - 1;
+    const Row& list = view.rows[0];
+    for (size_t i = 0; i < kRowCount; ++i) {
+        const Row& row = view.rows[i];
+        const Box& first = row.boxes.front();
+        const Box& last = row.boxes.back();
+        switch (kRows[i].kind) {
+            case Kind::List:
+                ASSERT_EQ(row.boxes.size(), 1u);
+                expectLabel(kRows[i].label, TextWidth(image, first.x0, first.y0,
+                                                      first.x1 - first.Height(), first.y1));
+                break;
+            case Kind::Spinner:
+                ASSERT_EQ(row.boxes.size(), 3u) << kRows[i].label << ": field, '-' and '+'";
+                EXPECT_NEAR(row.boxes[1].Width(), row.boxes[1].Height(), 1);
+                EXPECT_NEAR(row.boxes[2].Width(), row.boxes[2].Height(), 1);
+                expectLabel(kRows[i].label,
+                            TextWidth(image, last.x1 + 1, first.y0, right, first.y1));
+                break;
+            case Kind::CheckBox:
+            case Kind::DrawCheckBox:
+                ASSERT_EQ(row.boxes.size(), 1u) << kRows[i].label;
+                EXPECT_NEAR(first.Width(), first.Height(), 1) << kRows[i].label;
+                EXPECT_EQ(first.x0,
+                          (kRows[i].kind == Kind::CheckBox ? list : view.rows[8]).boxes.front().x0)
+                    << kRows[i].label << " lines up with the controls of its group";
+                expectLabel(kRows[i].label, TextWidth(image, first.x1 + 1, first.y0,
+                                                      kRows[i].kind == Kind::CheckBox
+                                                          ? right
+                                                          : view.rows[8].boxes.front().x1 + 150,
+                                                      first.y1));
+                break;
+            case Kind::Button:
+                ASSERT_EQ(row.boxes.size(), 1u) << kRows[i].label;
+                EXPECT_EQ(first.Width(), view.rows[18].boxes.front().Width());
+                expectLabel(kRows[i].label,
+                            TextWidth(image, first.x0, first.y0, first.x1, first.y1));
+                break;
+        }
+    }
+    EXPECT_GT(view.rows[8].boxes.front().x0, view.rows[4].boxes.front().x0)
+        << "the \"Draw\" check boxes sit inside its frame";
+
+    // The static text above the list, and the frame's title above its first check box.
+    expectLabel("Tests", TextWidth(image, view.left + 1, 0, right, list.Top() - 1));
+    expectLabel("Draw", TextWidth(image, view.left + 1, view.rows[7].Bottom() + 1, right,
+                                  view.rows[8].Top() - 1));
+
+    // The separator: one line across the panel between the list and the first spinner.
+    int longest = 0;
+    for (int y = list.Bottom() + 1; y < view.rows[1].Top(); ++y) {
+        int run = 0;
+        for (int x = view.left + 1; x < image.width; ++x) {
+            run += Near(image.At(x, y), view.background.r, view.background.g, view.background.b, 12)
+                       ? 0
+                       : 1;
+        }
+        longest = std::max(longest, run);
+    }
+    EXPECT_GT(longest, (image.width - view.left) * 3 / 4);
+
+    // The frame's left border runs beside all ten of its check boxes.
+    const int frameColumn = view.rows[4].boxes.front().x0;
+    int framed = 0;
+    for (int y = view.rows[8].Top(); y <= view.rows[17].Bottom(); ++y) {
+        framed += Near(image.At(frameColumn, y), view.background.r, view.background.g,
+                       view.background.b, 12)
+                      ? 0
+                      : 1;
+    }
+    EXPECT_EQ(framed, view.rows[17].Bottom() - view.rows[8].Top() + 1);
+}
+
+TEST_F(PanelInProcess, StaysOnTheRightEdgeThroughReshapes) {
+    struct Size {
+        int width, height;
+    };
+    // A still camera: only reshapes and the panel's own width changes re-apply the view.
+    g_followCar = false;
+    const int panelWidth = 1280 - ViewportWidth();
+    // Shorter than the controls, the panel scrolls and its scroll bar makes it wider.
+    for (const Size size : {Size{800, 500}, Size{1000, 720}, Size{640, 300}, Size{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Reshape(size.width, size.height);
+        const Image image = Shown();
+        const PanelView view = FindPanel(image);
+        int32 x, y, w, h;
+        shell_state::ViewportArea(&x, &y, &w, &h);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(w, view.left);
+        EXPECT_EQ(h, size.height);
+        if (size.height == 720) {
+            EXPECT_EQ(w, size.width - panelWidth);
+            EXPECT_EQ(view.rows.size(), kRowCount);
+        } else {
+            EXPECT_GT(size.width - w, panelWidth) << "room for the scroll bar";
+            EXPECT_LT(view.rows.size(), kRowCount);
+        }
+        // The world's projection spans exactly the viewport left beside the panel.
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], w);
+        EXPECT_EQ(viewport[3], h);
+    }
+}
+
+TEST_F(PanelInProcess, WindowWithoutAreaSkipsThePanelAndGetsItBack) {
+    const int panelWidth = 1280 - ViewportWidth();
+    for (const auto& [w, h] : {std::pair{800, 0}, {0, 500}, {0, 0}, {1, 1}, {3, 2}}) {
+        panel::HandleReshape(w, h);
+        Frames(2);
+        int32 x, y, tw, th;
+        shell_state::ViewportArea(&x, &y, &tw, &th);
+        EXPECT_EQ(tw, std::max(0, w - panelWidth));
+        EXPECT_EQ(th, h);
+        panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
+        panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+        Frames(1);
+    }
+    EXPECT_EQ(shell_state::ViewZoom(), 0.25f);
+
+    panel::HandleReshape(1280, 720);
+    Frames(3);
+    EXPECT_EQ(ViewportWidth(), 1280 - panelWidth);
+    EXPECT_EQ(FindPanel(Shown()).rows.size(), kRowCount);
+}
+
+TEST_F(PanelInProcess, DrawingLeavesEveryOpenGlStateAsItFoundIt) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Unusual values everywhere, so that a state the panel changed and failed to restore shows.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glViewport(10, 20, 300, 200);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(5, 6, 700, 800);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glPointSize(7.0f);
+    glLineWidth(3.0f);
+    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+    glShadeModel(GL_FLAT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(1.0f, 2.0f, 0.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(-3.0, 7.0, -2.0, 9.0);
+
+    auto integers = [](GLenum name, int count) {
+        std::vector<GLint> values(static_cast<size_t>(count));
+        glGetIntegerv(name, values.data());
+        return values;
+    };
+    auto floats = [](GLenum name, int count) {
+        std::vector<GLfloat> values(static_cast<size_t>(count));
+        glGetFloatv(name, values.data());
+        return values;
+    };
+    auto state = [&] {
+        std::vector<std::vector<GLfloat>> values;
+        for (const GLenum flag : {GL_TEXTURE_2D, GL_SCISSOR_TEST, GL_BLEND, GL_CULL_FACE,
+                                  GL_DEPTH_TEST, GL_LIGHTING, GL_ALPHA_TEST}) {
+            values.push_back({static_cast<GLfloat>(glIsEnabled(flag))});
+        }
+        for (const GLenum array :
+             {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY}) {
+            values.push_back({static_cast<GLfloat>(glIsEnabled(array))});
+        }
+        for (const auto& [name, count] :
+             std::vector<std::pair<GLenum, int>>{{GL_VIEWPORT, 4},
+                                                 {GL_SCISSOR_BOX, 4},
+                                                 {GL_BLEND_SRC, 1},
+                                                 {GL_BLEND_DST, 1},
+                                                 {GL_TEXTURE_BINDING_2D, 1},
+                                                 {GL_MATRIX_MODE, 1},
+                                                 {GL_SHADE_MODEL, 1},
+                                                 {GL_POLYGON_MODE, 2},
+                                                 {GL_UNPACK_ROW_LENGTH, 1}}) {
+            const std::vector<GLint> read = integers(name, count);
+            values.emplace_back(read.begin(), read.end());
+        }
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        values.push_back({static_cast<GLfloat>(mode)});
+        for (const auto& [name, count] :
+             std::vector<std::pair<GLenum, int>>{{GL_PROJECTION_MATRIX, 16},
+                                                 {GL_MODELVIEW_MATRIX, 16},
+                                                 {GL_POINT_SIZE, 1},
+                                                 {GL_LINE_WIDTH, 1},
+                                                 {GL_CURRENT_COLOR, 4}}) {
+            values.push_back(floats(name, count));
+        }
+        return values;
+    };
+
+    const auto before = state();
+    panel::Draw();
+    const auto after = state();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i], after[i]) << "state #" << i;
+    }
+    // The panel did draw: its controls are in the back buffer.
+    EXPECT_EQ(FindPanel(testing_support::ReadWindow(GL_BACK)).rows.size(), kRowCount);
+    glDeleteTextures(1, &texture);
+}
+
+TEST_F(PanelInProcess, SpinnersTakeTypedValuesWithinTheirLimits) {
+    struct Case {
+        const char* spinner;
+        const char* typed;
+        float expected;
+    };
+    const float& hz = CurrentSettings().hz;  // a copy of the spinner's variable, every frame
+    const int32& velocity = CurrentSettings().velocityIterations;
+    const int32& position = CurrentSettings().positionIterations;
+    const std::map<std::string, std::function<float()>> value{
+        {"Vel Iters", [&] { return static_cast<float>(velocity); }},
+        {"Pos Iters", [&] { return static_cast<float>(position); }},
+        {"Hertz", [&] { return hz; }}};
+    const Case cases[] = {
+        {"Vel Iters", "1000", 500}, {"Vel Iters", "0", 1}, {"Vel Iters", "42", 42},
+        {"Pos Iters", "1000", 100}, {"Pos Iters", "0", 0}, {"Hertz", "2", 5},
+        {"Hertz", "500", 200},      {"Hertz", "150", 150}, {"Hertz", "62.5", 62.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.spinner) + " <- " + c.typed);
+        ClickControl(c.spinner);
+        // Half typed, the value has not reached the variable yet.
+        const float before = value.at(c.spinner)();
+        Type(c.typed);
+        EXPECT_EQ(value.at(c.spinner)(), before);
+        Type("\r");
+        Frames(1);
+        EXPECT_EQ(value.at(c.spinner)(), c.expected);
+    }
+
+    // The step buttons act at once and stop at the limits.
+    const PanelView view = View();
+    const Row& hertz = view.rows[RowOf("Hertz")];
+    Click(hertz.boxes[2].CenterX(), hertz.boxes[2].CenterY());
+    Frames(1);
+    EXPECT_EQ(hz, 63.5f);
+    const Row& positions = view.rows[RowOf("Pos Iters")];
+    Click(positions.boxes[1].CenterX(), positions.boxes[1].CenterY());
+    EXPECT_EQ(position, 0) << "already at the lower limit";
+}
+
+TEST_F(PanelInProcess, CheckBoxesEditTheirFlags) {
+    Settings& settings = CurrentSettings();
+    const std::pair<const char*, int32*> boxes[] = {
+        {"Sleep", &settings.enableSleep},
+        {"Warm Starting", &settings.enableWarmStarting},
+        {"Time of Impact", &settings.enableContinuous},
+        {"Sub-Stepping", &settings.enableSubStepping},
+        {"Shapes", &settings.drawShapes},
+        {"Joints", &settings.drawJoints},
+        {"AABBs", &settings.drawAABBs},
+        {"Contact Points", &settings.drawContactPoints},
+        {"Contact Normals", &settings.drawContactNormals},
+        {"Contact Impulses", &settings.drawContactImpulses},
+        {"Friction Impulses", &settings.drawFrictionImpulses},
+        {"Center of Masses", &settings.drawCentersOfMass},
+        {"Statistics", &settings.drawStats},
+        {"Profile", &settings.drawProfile},
+    };
+    for (const auto& [label, flag] : boxes) {
+        const int32 initial = *flag;
+        ClickControl(label);
+        EXPECT_EQ(*flag, 1 - initial) << label;
+        ClickControl(label);
+        EXPECT_EQ(*flag, initial) << label;
+    }
+    // A flag the program sets shows in its check box: the same pixels as a click gave.
+    const Box box = View().rows[RowOf("AABBs")].boxes.front();
+    auto looks = [&] {
+        panel::HandlePassiveMotion(0, 0);
+        Frames(1);
+        const Image image = Shown();
+        std::vector<int> pixels;
+        for (int y = box.y0; y <= box.y1; ++y) {
+            for (int x = box.x0; x <= box.x1; ++x) pixels.push_back(image.At(x, y).b);
+        }
+        return pixels;
+    };
+    const auto unticked = looks();
+    settings.drawAABBs = 1;
+    const auto ticked = looks();
+    EXPECT_NE(ticked, unticked);
+    settings.drawAABBs = 0;
+    EXPECT_EQ(looks(), unticked);
+}
+
+TEST_F(PanelInProcess, PickingTheCurrentTestFromTheListChangesNothing) {
+    const ::Test* test = CurrentTest();
+    const Box list = View().rows.front().boxes.front();
+    Click(list.CenterX(), list.CenterY());
+    ASSERT_EQ(shell_state::TestSelection(), 0);
+
+    // The open list shows its one item below the box: click on its text.
+    Frames(1);
+    const Image open = Shown();
+    int item = -1;
+    for (int y = list.y1 + 1; y < list.y1 + 3 * list.Height() && item < 0; ++y) {
+        item = TextWidth(open, list.x0, y, list.x1 - list.Height(), y) > 0 ? y + 4 : -1;
+    }
+    ASSERT_GT(item, 0) << "the list did not open";
+    EXPECT_NE(View().rows.size(), kRowCount) << "open, the list covers other controls";
+    const int32 steps = CurrentTest()->m_stepCount;
+    Click(list.CenterX(), item);
+    EXPECT_EQ(shell_state::TestSelection(), 0);
+    EXPECT_EQ(CurrentTest(), test);
+    EXPECT_GT(CurrentTest()->m_stepCount, steps) << "the same test, still stepping";
+    EXPECT_EQ(View().rows.size(), kRowCount) << "closed again";
+}
+
+TEST_F(PanelInProcess, SingleStepAdvancesExactlyOneStep) {
+    CurrentSettings().pause = 1;
+    Frames(2);
+    const int32 steps = CurrentTest()->m_stepCount;
+    ClickControl("Single Step");
+    Frames(5);
+    EXPECT_EQ(CurrentTest()->m_stepCount, steps + 1);
+    EXPECT_EQ(CurrentSettings().pause, 1);
+    ClickControl("Single Step");
+    Frames(5);
+    EXPECT_EQ(CurrentTest()->m_stepCount, steps + 2);
+
+    // "Pause" resumes; from then on every frame steps.
+    ClickControl("Pause");
+    EXPECT_EQ(CurrentSettings().pause, 0);
+    const int32 resumed = CurrentTest()->m_stepCount;
+    Frames(4);
+    EXPECT_EQ(CurrentTest()->m_stepCount, resumed + 4);
+}
+
+TEST_F(PanelInProcess, RestartMakesANewTestAndKeepsTheView) {
+    panel::HandleKeyboard('z', 0, 0);
+    panel::HandleKeyboardUp('z', 0, 0);
+    Frames(5);
+    const float zoom = shell_state::ViewZoom();
+    ASSERT_NE(zoom, 0.25f);
+    ASSERT_GT(CurrentTest()->m_stepCount, 5);
+    ClickControl("Restart");
+    // The frame that ran the action stepped only the old test; the new one has stepped since.
+    EXPECT_LE(CurrentTest()->m_stepCount, 3);
+    EXPECT_EQ(shell_state::ViewZoom(), zoom);
+}
+
+TEST_F(PanelInProcess, TextBeingEditedKeepsTheKeysFromTheShell) {
+    ClickControl("Vel Iters");
+    const ::Test* test = CurrentTest();
+    const int32 steps = test->m_stepCount;
+    Type("pr]");  // pause, restart, next test: none of them
+    panel::HandleSpecial(GLUT_KEY_HOME, 0, 0);
+    panel::HandleSpecialUp(GLUT_KEY_HOME, 0, 0);
+    panel::HandleSpecial(GLUT_KEY_LEFT, 0, 0);
+    panel::HandleSpecialUp(GLUT_KEY_LEFT, 0, 0);
+    Frames(2);
+    EXPECT_EQ(CurrentSettings().pause, 0);
+    EXPECT_EQ(CurrentTest(), test);
+    EXPECT_GT(CurrentTest()->m_stepCount, steps) << "not restarted";
+    EXPECT_EQ(shell_state::TestSelection(), 0);
+    EXPECT_EQ(shell_state::ViewZoom(), 0.25f) << "Home did not reach the shell";
+
+    // Releases and motion reach the shell all the same.
+    auto* demo = static_cast<tarvik_Kestover*>(CurrentTest());
+    demo->m_controlState = tarvik_Kestover::kDriveRight;
+    panel::HandleKeyboardUp('d', 0, 0);
+    EXPECT_EQ(demo->m_controlState, 0);
+    panel::HandleMotion(100, 200);
+    EXPECT_EQ(demo->m_mouseWorldPoint, ConvertScreenToWorld(100, 200));
+
+    // Typing "42" (after "8", where Home left the cursor) then clicking into the world: the
+    // value is kept, the focus gone, and the click and the keys reach the shell again.
+    Type("42");
+    const b2Vec2 world = ConvertScreenToWorld(300, 150);
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 300, 150);
+    EXPECT_EQ(demo->m_mouseWorldPoint, world) << "the press reached the shell's Mouse";
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, 300, 150);
+    Type("p");
+    EXPECT_EQ(CurrentSettings().pause, 1);
+    EXPECT_EQ(CurrentSettings().velocityIterations, 428);
+}
+
+TEST_F(PanelInProcess, ClicksInThePanelStayInThePanel) {
+    const PanelView view = View();
+    const int x = (view.left + 1280) / 2;
+    const int y = 700;  // below the buttons, on the panel's background
+    auto* demo = static_cast<tarvik_Kestover*>(CurrentTest());
+    const b2Vec2 point = demo->m_mouseWorldPoint;
+    for (const int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON, GLUT_MIDDLE_BUTTON, 3, 4}) {
+        panel::HandleMouse(button, GLUT_DOWN, x, y);
+        EXPECT_FALSE(shell_state::RightButtonDown());
+        panel::HandleMouse(button, GLUT_UP, x, y);
+        Frames(1);
+    }
+    EXPECT_EQ(demo->m_mouseWorldPoint, point);
+
+    // The same press in the world view is the shell's; its release follows it even when the
+    // pointer has moved over the panel by then.
+    panel::HandleMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 200, y);
+    EXPECT_TRUE(shell_state::RightButtonDown());
+    panel::HandleMouse(GLUT_RIGHT_BUTTON, GLUT_UP, x, y);
+    EXPECT_FALSE(shell_state::RightButtonDown());
+}
+
+TEST_F(PanelInProcess, WheelScrollsAPanelTallerThanTheWindow) {
+    Reshape(800, 400);
+    const PanelView top = View();
+    ASSERT_FALSE(top.rows.empty());
+    const int x = (top.left + 800) / 2;
+    for (int i = 0; i < 5; ++i) {
+        panel::HandleMouse(4, GLUT_DOWN, x, 200);
+        panel::HandleMouse(4, GLUT_UP, x, 200);
+        Frames(1);
+    }
+    const PanelView scrolled = View();
+    ASSERT_FALSE(scrolled.rows.empty());
+    // Scrolled to the end: the controls moved up, and the last one, "Quit", shows whole.
+    EXPECT_LT(scrolled.rows.front().Top(), top.rows.front().Top());
+    const Box& quit = scrolled.rows.back().boxes.front();
+    EXPECT_GT(quit.Width(), 4 * quit.Height()) << "a button";
+    EXPECT_LT(quit.y1, 400 - 4);
+
+    // Over the world the wheel does nothing at all.
+    const float zoom = shell_state::ViewZoom();
+    for (const int button : {3, 4}) {
+        panel::HandleMouse(button, GLUT_DOWN, 100, 200);
+        panel::HandleMouse(button, GLUT_UP, 100, 200);
+    }
+    Frames(1);
+    EXPECT_EQ(shell_state::ViewZoom(), zoom);
+}
+
+//-------------------------------------------------------------------------------------------------
+// The real program, driven by X events
+//-------------------------------------------------------------------------------------------------
+
+// The panel once all its controls show.
+PanelView WaitForPanel(const RunningProgram& program) {
+    PanelView view;
+    EXPECT_TRUE(Eventually([&] {
+        view = FindPanel(program.Screenshot());
+        return view.rows.size() == kRowCount;
+    })) << "found "
+        << view.rows.size() << " rows";
+    return view;
+}
+
+void ClickControl(const RunningProgram& program, const PanelView& view, const char* label) {
+    int x = 0;
+    int y = 0;
+    ClickPoint(view, label, &x, &y);
+    program.Click(x, y);
+}
+
+TEST(PanelProgram, PauseButtonTogglesThePauseBanner) {
+    RunningProgram program;
+    const PanelView view = WaitForPanel(program);
+    ASSERT_EQ(view.rows.size(), kRowCount);
+    const int lines = TextLines(program.Screenshot(), view.left);
+    ASSERT_GE(lines, 1);
+
+    ClickControl(program, view, "Pause");
+    EXPECT_TRUE(Eventually([&] { return TextLines(program.Screenshot(), view.left) == lines + 1; }))
+        << "****PAUSED**** appears";
+    ClickControl(program, view, "Pause");
+    EXPECT_TRUE(Eventually([&] { return TextLines(program.Screenshot(), view.left) == lines; }));
+}
+
+TEST(PanelProgram, StatisticsAndProfileAddTheirLines) {
+    RunningProgram program;
+    const PanelView view = WaitForPanel(program);
+    ASSERT_EQ(view.rows.size(), kRowCount);
+    const int lines = TextLines(program.Screenshot(), view.left);
+    auto showsLines = [&](int count) {
+        return Eventually([&] { return TextLines(program.Screenshot(), view.left) == count; });
+    };
+
+    ClickControl(program, view, "Statistics");
+    EXPECT_TRUE(showsLines(lines + 2));
+    ClickControl(program, view, "Profile");
+    EXPECT_TRUE(showsLines(lines + 10));
+    ClickControl(program, view, "Statistics");
+    EXPECT_TRUE(showsLines(lines + 8));
+    ClickControl(program, view, "Profile");
+    EXPECT_TRUE(showsLines(lines));
+}
+
+TEST(PanelProgram, KeysTypedIntoASpinnerStayThere) {
+    RunningProgram program;
+    const PanelView view = WaitForPanel(program);
+    ASSERT_EQ(view.rows.size(), kRowCount);
+    const int lines = TextLines(program.Screenshot(), view.left);
+    const Box field = view.rows[RowOf("Hertz")].boxes.front();
+    auto fieldPixels = [&] {
+        const Image image = program.Screenshot();
+        std::vector<int> pixels;
+        for (int y = field.y0; y <= field.y1; ++y) {
+            for (int x = field.x0; x <= field.x1; ++x) pixels.push_back(image.At(x, y).b);
+        }
+        return pixels;
+    };
+    program.Xdotool("mousemove --window %w 10 300");
+    testing_support::Sleep(0.2);
+    const auto idle = fieldPixels();
+
+    ClickControl(program, view, "Hertz");
+    program.Xdotool("mousemove --window %w 10 300");
+    // Selected for typing, the field's text shows highlighted.
+    ASSERT_TRUE(Eventually([&] { return fieldPixels() != idle; }));
+    program.Key("p Escape");  // Escape cancels the edit rather than ending the program
+    testing_support::Sleep(0.5);
+    EXPECT_TRUE(program.Running());
+    EXPECT_EQ(TextLines(program.Screenshot(), view.left), lines) << "not paused";
+
+    // With the edit over, the same key reaches the shell.
+    ASSERT_TRUE(Eventually([&] { return fieldPixels() == idle; }));
+    program.Key("p");
+    EXPECT_TRUE(
+        Eventually([&] { return TextLines(program.Screenshot(), view.left) == lines + 1; }));
+}
+
+TEST(PanelProgram, QuitEndsTheProgramWithStatusZero) {
+    RunningProgram program;
+    const PanelView view = WaitForPanel(program);
+    ASSERT_EQ(view.rows.size(), kRowCount);
+    ClickControl(program, view, "Quit");
+    EXPECT_EQ(program.WaitForExit(10.0), 0);
+}
+
+TEST(PanelProgram, FollowsTheWindowThroughReshapes) {
+    RunningProgram program;
+    const PanelView start = WaitForPanel(program);
+    ASSERT_EQ(start.rows.size(), kRowCount);
+    const int panelWidth = 1280 - start.left;
+
+    program.Xdotool("windowsize %w 800 500");
+    PanelView small;
+    ASSERT_TRUE(Eventually([&] {
+        const Image image = program.Screenshot();
+        small = FindPanel(image);
+        return image.width == 800 && image.height == 500 && !small.rows.empty() &&
+               small.left < 800 - panelWidth;
+    }));
+    // Right edge on the window's, the scroll bar beside the controls, the world to its left.
+    EXPECT_LT(small.rows.size(), kRowCount);
+    EXPECT_EQ(small.rows.front().boxes.front().x0 - small.left,
+              start.rows.front().boxes.front().x0 - start.left);
+    const Image image = program.Screenshot();
+    EXPECT_GT(image.Count([](const Rgb& p) { return !IsBlack(p); }, 0, 0, small.left, 500), 1000)
+        << "the world is drawn beside the panel";
+
+    for (const char* size : {"1 1", "2 300", "300 2"}) {
+        program.Xdotool(std::string("windowsize %w ") + size);
+        testing_support::Sleep(0.3);
+        ASSERT_TRUE(program.Running()) << size;
+    }
+    program.Xdotool("windowsize %w 1280 720");
+    const PanelView back = WaitForPanel(program);
+    EXPECT_EQ(back.left, start.left);
+}
+
+}  // namespace
