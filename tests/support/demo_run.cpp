@@ -82,7 +82,8 @@ void DemoRun::Frames(int count) {
 // it was spawned as.
 void DemoRun::CountSpawns(PoolState state) {
     const PoolState after{m_demo->m_particlePool.size(), m_demo->m_nextParticleIndex};
-    std::vector<simpleParticle*> spawned;
+    std::vector<simpleParticle*>& spawned = m_spawnedLastFrame;
+    spawned.clear();
     while (state.size != after.size || state.next != after.next) {
         ASSERT_LT(spawned.size(), static_cast<size_t>(kPoolSize)) << "pool index and size disagree";
         if (state.size < static_cast<size_t>(kPoolSize)) {

@@ -50,6 +50,8 @@ class DemoRun {
     // Particles spawned so far, of one kind and of all kinds.
     long spawned(_particleType type) const { return m_spawnedByKind[type]; }
     long spawned() const { return m_spawned; }
+    // The records the last frame spawned, in spawn order.
+    const std::vector<simpleParticle*>& spawnedLastFrame() const { return m_spawnedLastFrame; }
 
   private:
     struct PoolState {
@@ -63,6 +65,7 @@ class DemoRun {
     int m_frame = 0;
     long m_spawned = 0;
     std::array<long, 3> m_spawnedByKind{};
+    std::vector<simpleParticle*> m_spawnedLastFrame;
 };
 
 // Every pointer in a contact set is a live, touching contact of that set's material pair, and
