@@ -8,7 +8,7 @@ MAKEFLAGS      += --no-print-directory
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 CTEST     = ctest --output-on-failure --timeout 600 -j$(JOBS)
 
-.PHONY: all deps build run test test-release test-sanitize clean
+.PHONY: all deps build run test test-release test-sanitize soak clean
 
 all: build
 
@@ -34,6 +34,13 @@ test-sanitize:
 	    -DKESTOVER_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	@cd $(SANITIZE_DIR) && ../scripts/with-display.sh $(CTEST)
+
+# 100,000 frames in the sanitizer build: resident memory and leaks; not part of `make test`.
+soak: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTOVER_WERROR=ON \
+	    -DKESTOVER_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j$(JOBS) --target kestover-soak
+	@scripts/with-display.sh $(SANITIZE_DIR)/tests/kestover-soak
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
