@@ -8,7 +8,7 @@ MAKEFLAGS      += --no-print-directory
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 CTEST     = ctest --output-on-failure --timeout 600 -j$(JOBS)
 
-.PHONY: all deps build run test test-release test-sanitize soak clean
+.PHONY: all deps build run screenshot bench test test-release test-sanitize soak clean
 
 all: build
 
@@ -21,6 +21,16 @@ build: deps
 
 run: build
 	@scripts/run.sh $(BUILD_DIR)/kestover $(ARGS)
+
+# A picture of the window during a short drive, made on a private X server.
+screenshot: build
+	@scripts/screenshot.sh $(BUILD_DIR)/kestover $(BUILD_DIR)/kestover.png $(ARGS)
+
+# The frame-budget benchmarks in the Release build, in a real window; not part of `make test`.
+bench: deps
+	@$(CONFIGURE) >/dev/null
+	@cmake --build $(BUILD_DIR) -j$(JOBS) --target kestover_bench
+	@scripts/with-display.sh $(BUILD_DIR)/bench/kestover_bench
 
 test: deps test-release test-sanitize
 

@@ -181,19 +181,23 @@ void tarvik_Kestover::driveMotors() {
     // Left and right together keep the speeds the motors last had.
 }
 
+void tarvik_Kestover::ageAndSpawnParticles() {
+    decreaseParticleLife(&m_smokeParticles, 0.01f);
+    decreaseParticleLife(&m_sparkParticles, 0.015f);
+    decreaseParticleLife(&m_dirtParticles, 0.005f);
+
+    checkParticleGeneratingContacts(&m_steelConcreteContacts, PT_SPARK);
+    checkParticleGeneratingContacts(&m_rubberConcreteContacts, PT_SMOKE);
+    checkParticleGeneratingContacts(&m_steelDirtContacts, PT_DIRT);
+    checkParticleGeneratingContacts(&m_rubberDirtContacts, PT_DIRT);
+}
+
 void tarvik_Kestover::Step(Settings* settings) {
     driveMotors();
 
     // Particles age and spawn from the contacts the previous world step left, before this one.
     if (settings->pause == 0) {
-        decreaseParticleLife(&m_smokeParticles, 0.01f);
-        decreaseParticleLife(&m_sparkParticles, 0.015f);
-        decreaseParticleLife(&m_dirtParticles, 0.005f);
-
-        checkParticleGeneratingContacts(&m_steelConcreteContacts, PT_SPARK);
-        checkParticleGeneratingContacts(&m_rubberConcreteContacts, PT_SMOKE);
-        checkParticleGeneratingContacts(&m_steelDirtContacts, PT_DIRT);
-        checkParticleGeneratingContacts(&m_rubberDirtContacts, PT_DIRT);
+        ageAndSpawnParticles();
     }
 
     if (g_followCar) {

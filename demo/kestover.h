@@ -85,6 +85,10 @@ public:
     void drawParticles(ParticleSet* particles, b2Color color);
     float heightOfGroundAt(float x);
     void checkParticleGeneratingContacts(ContactSet* contacts, _particleType type);
+    // Step's work before the world step: the motors from the drive command, then, unless paused,
+    // ageing and generation of particles. Apart so that tools can time it without the world step.
+    void driveMotors();
+    void ageAndSpawnParticles();
 
     // Public so that tests and the shell's tools can inspect a running demo.
     b2Body* m_carBody;                      // the chassis
@@ -108,7 +112,6 @@ public:
 private:
     void buildScene();
     void findCar();
-    void driveMotors();
     void drawFixture(b2Fixture* fixture, const b2Color& color);
     void drawCar();
     ParticleSet* kindSet(_particleType type);

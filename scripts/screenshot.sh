@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Starts the program on an X server of its own (Xvfb), drives the car to the right for a few
-# seconds with real key events and saves a picture of the window.
-#   scripts/screenshot.sh PROGRAM [OUTPUT.png]
+# seconds with real key events, then brakes hard, and saves a picture of the window during the
+# skid, while the locked wheels throw smoke.
+#   scripts/screenshot.sh PROGRAM OUTPUT.png [PROGRAM ARGUMENTS...]
+# DRIVE_SECONDS (default 2.5) sets how long the car drives before it brakes.
 set -euo pipefail
 
 program=$1
-output=${2:-$(dirname "$program")/kestover.png}
-drive_seconds=${DRIVE_SECONDS:-3}
+output=$2
+shift 2
+drive_seconds=${DRIVE_SECONDS:-2.5}
+skid_seconds=0.6
 
 workdir=$(mktemp -d)
 server_pid=
@@ -30,7 +34,7 @@ read -r -t 20 display_number <&3 || { echo "screenshot: Xvfb did not start" >&2;
 exec 3<&-
 export DISPLAY=":$display_number"
 
-"$program" &
+"$program" "$@" &
 program_pid=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Box2D Version' | head -n 1)
@@ -47,9 +51,9 @@ xdotool mousemove --window "$window" 10 100
 sleep 0.5
 xdotool keydown d
 sleep "$drive_seconds"
-xdotool keyup d
-sleep 0.3
-
+xdotool keydown s
+sleep "$skid_seconds"
 mkdir -p "$(dirname "$output")"
 import -window "$window" "$output"
-echo "screenshot: $output"
+xdotool keyup s keyup d
+echo "kestover: picture of the window after driving for $drive_seconds s and braking: $output"

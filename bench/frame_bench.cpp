@@ -1,0 +1,423 @@
+// What one frame of the Kestover scene costs, measured in the real window: the world step, the
+// demo's own work around it, the whole frame with drawing and the panel, and an empty frame (clear
+// and swap) as the floor; plus the time from start to the first frame drawn. The scene is the car
+// held at full throttle against the far wall with all 100 particles alive. A summary after the
+// benchmarks sets the figures against the goals.
+#include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "demo/kestover.h"
+#include "shell/shell.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+constexpr double kFramePeriod = 0.016;  // the shell's frame timer
+constexpr double kFrameBudgetShare = 0.25;
+constexpr double kEmptyFrameMultiple = 2.0;
+constexpr double kDemoWorkShare = 0.10;
+constexpr double kStartupBudget = 0.300;
+
+// The scenario: 'd' held from the start. The car crosses the whole track and ends pressed
+// against the wall at its far end, rear wheel spinning on concrete, where its smoke keeps all 100
+// particles of the pool alive frame after frame. It stays so for as long as the key is held.
+constexpr float kFarWallX = 120.0f;  // the car comes to rest at about x = 124.6 m
+constexpr float kAtRestSpeed = 0.5f;
+constexpr int kPreparationFrameLimit = 5000;
+// Frames measured per benchmark. A fixed count: a count chosen to fill a fixed time would run
+// hundreds of thousands of world steps around the cheap demo pieces.
+constexpr int kMeasuredFrames = 2000;
+
+// Means of the last run of each benchmark, in seconds, for the summary.
+struct Figures {
+    double worldStep = NAN;
+    double demoWork = NAN;
+    double frame = NAN;
+    double emptyFrame = NAN;
+    double shellStartup = NAN;
+    double programStartup = NAN;
+};
+Figures figures;
+
+int* argumentCount = nullptr;
+char** arguments = nullptr;
+bool shellStarted = false;
+
+// Processes pending window events (map, reshape, exposure) for a while.
+void PumpEvents(double seconds) {
+    const Clock::time_point start = Clock::now();
+    while (Seconds(start, Clock::now()) < seconds) {
+        glutMainLoopEvent();
+    }
+}
+
+void StartShellOnce() {
+    if (!shellStarted) {
+        shellStarted = true;
+        StartShell(argumentCount, arguments, FramePacing::Manual);
+        PumpEvents(0.2);
+    }
+}
+
+tarvik_Kestover* Demo() {
+    return static_cast<tarvik_Kestover*>(shell_state::CurrentTest());
+}
+
+void Frame() {
+    SimulationLoop();
+    glFinish();
+}
+
+int AliveParticles() {
+    int alive = 0;
+    for (const auto& particle : Demo()->m_particlePool) {
+        alive += particle->life > 0.0f ? 1 : 0;
+    }
+    return alive;
+}
+
+// The car rests against the far wall with the pool full.
+bool AtFarWall() {
+    tarvik_Kestover* demo = Demo();
+    return demo->m_carBody->GetPosition().x > kFarWallX &&
+           std::fabs(demo->m_carBody->GetLinearVelocity().x) < kAtRestSpeed &&
+           static_cast<int>(demo->m_particlePool.size()) == tarvik_Kestover::kMaxParticles;
+}
+
+// Drives a fresh demo through the shell's own key handling and frames into the scenario, unless
+// it holds already.
+void PrepareScenario() {
+    StartShellOnce();
+    if (AtFarWall()) {
+        return;
+    }
+    Restart(0);
+    Keyboard('d', 0, 0);
+    for (int frames = 0; !AtFarWall() || AliveParticles() < tarvik_Kestover::kMaxParticles;
+         ++frames) {
+        if (frames == kPreparationFrameLimit) {
+            throw std::runtime_error("the car never reached the benchmark's scenario");
+        }
+        Frame();
+    }
+}
+
+// Passes the world's contact callbacks on to the demo and keeps the time spent in the demo's
+// contact bookkeeping (BeginContact and EndContact), which runs inside the world step.
+class TimedContactListener : public b2ContactListener {
+  public:
+    explicit TimedContactListener(tarvik_Kestover* demo) : m_demo(demo) {}
+
+    void BeginContact(b2Contact* contact) override {
+        const Clock::time_point start = Clock::now();
+        m_demo->BeginContact(contact);
+        m_seconds += Seconds(start, Clock::now());
+    }
+    void EndContact(b2Contact* contact) override {
+        const Clock::time_point start = Clock::now();
+        m_demo->EndContact(contact);
+        m_seconds += Seconds(start, Clock::now());
+    }
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override {
+        m_demo->PreSolve(contact, oldManifold);
+    }
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
+        m_demo->PostSolve(contact, impulse);
+    }
+
+    double TakeSeconds() {
+        const double seconds = m_seconds;
+        m_seconds = 0.0;
+        return seconds;
+    }
+
+  private:
+    tarvik_Kestover* m_demo;
+    double m_seconds = 0.0;
+};
+
+// Start-up inside this process: the shell from nothing to its first frame finished. The shell
+// starts once per process, so this runs once, before anything else starts it.
+void BM_ShellStartToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        if (shellStarted) {
+            state.SkipWithError("the shell was already started by an earlier benchmark");
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        shellStarted = true;
+        StartShell(argumentCount, arguments, FramePacing::Manual);
+        Frame();
+        figures.shellStartup = Seconds(start, Clock::now());
+        state.SetIterationTime(figures.shellStartup);
+    }
+    PumpEvents(0.2);
+}
+BENCHMARK(BM_ShellStartToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+enum class Piece { WorldStep, DemoWork };
+
+// The frame's simulation without its drawing, piece by piece: the demo's own work before the
+// world step (motors, particle ageing and generation), then the world step, which calls the
+// demo's contact bookkeeping. Either piece is the benchmark's time; both are recorded.
+void BM_SimulationPiece(benchmark::State& state, Piece reported) {
+    const Settings& settings = shell_state::CurrentSettings();
+    double worldSeconds = 0.0;
+    double demoSeconds = 0.0;
+    double alive = 0.0;
+    double contacts = 0.0;
+    PrepareScenario();
+    TimedContactListener listener(Demo());
+    Demo()->m_world->SetContactListener(&listener);
+
+    for (auto _ : state) {
+        if (!AtFarWall()) {
+            Demo()->m_world->SetContactListener(Demo());
+            PrepareScenario();
+            listener = TimedContactListener(Demo());
+            Demo()->m_world->SetContactListener(&listener);
+        }
+        tarvik_Kestover* demo = Demo();
+
+        const Clock::time_point demoStart = Clock::now();
+        demo->driveMotors();
+        demo->ageAndSpawnParticles();
+        const Clock::time_point demoEnd = Clock::now();
+
+        // The harness empties its record of contact points before every step.
+        demo->m_contactPointCount = 0;
+        const Clock::time_point stepStart = Clock::now();
+        demo->m_world->Step(1.0f / settings.hz, settings.velocityIterations,
+                            settings.positionIterations);
+        const Clock::time_point stepEnd = Clock::now();
+
+        const double world = Seconds(stepStart, stepEnd);
+        const double demoWork = Seconds(demoStart, demoEnd) + listener.TakeSeconds();
+        state.SetIterationTime(reported == Piece::WorldStep ? world : demoWork);
+        worldSeconds += world;
+        demoSeconds += demoWork;
+        alive += AliveParticles();
+        contacts += demo->m_world->GetContactCount();
+    }
+    Demo()->m_world->SetContactListener(Demo());
+
+    const double iterations = static_cast<double>(state.iterations());
+    figures.worldStep = worldSeconds / iterations;
+    figures.demoWork = demoSeconds / iterations;
+    state.counters["alive"] = alive / iterations;
+    state.counters["contacts"] = contacts / iterations;
+    state.counters["demo_share"] = figures.demoWork / figures.worldStep;
+}
+BENCHMARK_CAPTURE(BM_SimulationPiece, world_step, Piece::WorldStep)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimulationPiece, demo_own_work, Piece::DemoWork)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The whole frame as the program runs it: SimulationLoop (the demo's step, its drawing, the title,
+// the panel, the swap), finished on the GPU.
+void BM_Frame(benchmark::State& state) {
+    double seconds = 0.0;
+    double alive = 0.0;
+    PrepareScenario();
+    for (auto _ : state) {
+        if (!AtFarWall()) {
+            PrepareScenario();
+        }
+        const Clock::time_point start = Clock::now();
+        Frame();
+        const double frame = Seconds(start, Clock::now());
+        state.SetIterationTime(frame);
+        seconds += frame;
+        alive += AliveParticles();
+    }
+    figures.frame = seconds / static_cast<double>(state.iterations());
+    state.counters["alive"] = alive / static_cast<double>(state.iterations());
+    state.counters["period_share"] = figures.frame / kFramePeriod;
+}
+BENCHMARK(BM_Frame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The floor: a frame that only clears the same window and swaps it.
+void BM_EmptyFrame(benchmark::State& state) {
+    StartShellOnce();
+    glutSetWindow(shell_state::MainWindow());
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glutSwapBuffers();
+        glFinish();
+        const double frame = Seconds(start, Clock::now());
+        state.SetIterationTime(frame);
+        seconds += frame;
+    }
+    figures.emptyFrame = seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// --- The real program, from process start to its first frame on screen ---
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+std::set<Window> TopLevelWindows(Display* display) {
+    std::set<Window> windows;
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        windows.insert(children, children + count);
+        XFree(children);
+    }
+    return windows;
+}
+
+// A window of the program that is not among those that existed before it started, once mapped.
+Window NewProgramWindow(Display* display, const std::set<Window>& before) {
+    for (Window window : TopLevelWindows(display)) {
+        if (before.count(window) != 0) {
+            continue;
+        }
+        XWindowAttributes attributes;
+        char* name = nullptr;
+        const bool ours = XFetchName(display, window, &name) && name != nullptr &&
+                          std::string(name).rfind("Box2D Version", 0) == 0;
+        if (name != nullptr) {
+            XFree(name);
+        }
+        if (ours && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable) {
+            return window;
+        }
+    }
+    return 0;
+}
+
+// The first frame has been drawn once the title's text shows in the window's top-left corner.
+// The corner's first pixel row and column are skipped: with no window manager the window sits
+// one pixel off the screen, where nothing can be read.
+bool TitleDrawn(Display* display, Window window) {
+    XImage* image = XGetImage(display, window, 1, 1, 120, 30, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    bool drawn = false;
+    for (int y = 0; y < image->height && !drawn; ++y) {
+        for (int x = 0; x < image->width && !drawn; ++x) {
+            drawn = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+        }
+    }
+    XDestroyImage(image);
+    return drawn;
+}
+
+void BM_ProgramStartToFirstFrame(benchmark::State& state) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    XSetErrorHandler(IgnoreXError);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const std::set<Window> before = TopLevelWindows(display);
+        const Clock::time_point start = Clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(KESTOVER_PROGRAM, KESTOVER_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Window window = 0;
+        bool drawn = false;
+        while (!drawn && Seconds(start, Clock::now()) < 20.0 &&
+               waitpid(child, nullptr, WNOHANG) == 0) {
+            if (window == 0) {
+                window = NewProgramWindow(display, before);
+            } else {
+                drawn = TitleDrawn(display, window);
+            }
+            if (!drawn) {
+                usleep(500);
+            }
+        }
+        const double elapsed = Seconds(start, Clock::now());
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        if (!drawn) {
+            state.SkipWithError("the program showed no first frame");
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+    }
+    XCloseDisplay(display);
+    figures.programStartup = seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ProgramStartToFirstFrame)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One line per goal: the figure, the goal, and whether it is met.
+void PrintSummary() {
+    auto line = [](const char* name, double value, const char* unit, double goal, bool atMost) {
+        const bool met = std::isfinite(value) && (atMost ? value <= goal : value < goal);
+        std::printf("summary: %-44s %8.3f %-3s goal %s %.3f %s: %s\n", name, value, unit,
+                    atMost ? "<=" : "<", goal, unit,
+                    std::isfinite(value) ? (met ? "met" : "MISSED") : "not measured");
+    };
+    std::printf("\n");
+    line("demo's own work / world step", figures.demoWork / figures.worldStep, "", kDemoWorkShare,
+         true);
+    line("whole frame / 16 ms frame period", figures.frame / kFramePeriod, "", kFrameBudgetShare,
+         true);
+    line("whole frame / empty frame", figures.frame / figures.emptyFrame, "", kEmptyFrameMultiple,
+         true);
+    line("program start to first frame", figures.programStartup * 1000.0, "ms",
+         kStartupBudget * 1000.0, false);
+    line("shell start to first frame, in process", figures.shellStartup * 1000.0, "ms",
+         kStartupBudget * 1000.0, false);
+    std::printf(
+        "summary: world step %.1f us, demo's own work %.1f us, frame %.0f us, empty frame %.0f "
+        "us\n",
+        figures.worldStep * 1e6, figures.demoWork * 1e6, figures.frame * 1e6,
+        figures.emptyFrame * 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    argumentCount = &argc;
+    arguments = argv;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
