@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "demo/kestover.h"
 #include "shell/shell.h"
@@ -47,7 +49,8 @@ constexpr int kPreparationFrameLimit = 5000;
 // hundreds of thousands of world steps around the cheap demo pieces.
 constexpr int kMeasuredFrames = 2000;
 
-// Means of the last run of each benchmark, in seconds, for the summary.
+// Per-frame medians (start-up: means) of the last run of each benchmark, in seconds, for the
+// summary. Medians, because other work on the machine now and then stalls a single frame.
 struct Figures {
     double worldStep = NAN;
     double demoWork = NAN;
@@ -68,6 +71,15 @@ void PumpEvents(double seconds) {
     while (Seconds(start, Clock::now()) < seconds) {
         glutMainLoopEvent();
     }
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return NAN;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 void StartShellOnce() {
@@ -181,8 +193,8 @@ enum class Piece { WorldStep, DemoWork };
 // demo's contact bookkeeping. Either piece is the benchmark's time; both are recorded.
 void BM_SimulationPiece(benchmark::State& state, Piece reported) {
     const Settings& settings = shell_state::CurrentSettings();
-    double worldSeconds = 0.0;
-    double demoSeconds = 0.0;
+    std::vector<double> worldSeconds;
+    std::vector<double> demoSeconds;
     double alive = 0.0;
     double contacts = 0.0;
     PrepareScenario();
@@ -213,16 +225,16 @@ void BM_SimulationPiece(benchmark::State& state, Piece reported) {
         const double world = Seconds(stepStart, stepEnd);
         const double demoWork = Seconds(demoStart, demoEnd) + listener.TakeSeconds();
         state.SetIterationTime(reported == Piece::WorldStep ? world : demoWork);
-        worldSeconds += world;
-        demoSeconds += demoWork;
+        worldSeconds.push_back(world);
+        demoSeconds.push_back(demoWork);
         alive += AliveParticles();
         contacts += demo->m_world->GetContactCount();
     }
     Demo()->m_world->SetContactListener(Demo());
 
     const double iterations = static_cast<double>(state.iterations());
-    figures.worldStep = worldSeconds / iterations;
-    figures.demoWork = demoSeconds / iterations;
+    figures.worldStep = Median(worldSeconds);
+    figures.demoWork = Median(demoSeconds);
     state.counters["alive"] = alive / iterations;
     state.counters["contacts"] = contacts / iterations;
     state.counters["demo_share"] = figures.demoWork / figures.worldStep;
@@ -236,10 +248,22 @@ BENCHMARK_CAPTURE(BM_SimulationPiece, demo_own_work, Piece::DemoWork)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The whole frame as the program runs it: SimulationLoop (the demo's step, its drawing, the title,
-// the panel, the swap), finished on the GPU.
-void BM_Frame(benchmark::State& state) {
-    double seconds = 0.0;
+void EmptyFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glutSwapBuffers();
+    glFinish();
+}
+
+enum class FrameKind { Whole, Empty };
+
+// Pairs of frames in the same window, one after the other so that both see the same load on the
+// machine: the whole frame as the program runs it (SimulationLoop: the demo's step, its drawing,
+// the title, the panel, the swap) and the floor no frame can beat here, an empty frame that only
+// clears and swaps. Both are finished on the GPU. Either kind is the benchmark's time; both are
+// recorded.
+void BM_FramePair(benchmark::State& state, FrameKind reported) {
+    std::vector<double> whole;
+    std::vector<double> empty;
     double alive = 0.0;
     PrepareScenario();
     for (auto _ : state) {
@@ -248,34 +272,28 @@ void BM_Frame(benchmark::State& state) {
         }
         const Clock::time_point start = Clock::now();
         Frame();
-        const double frame = Seconds(start, Clock::now());
-        state.SetIterationTime(frame);
-        seconds += frame;
+        const Clock::time_point middle = Clock::now();
+        EmptyFrame();
+        const Clock::time_point end = Clock::now();
+        whole.push_back(Seconds(start, middle));
+        empty.push_back(Seconds(middle, end));
+        state.SetIterationTime(reported == FrameKind::Whole ? whole.back() : empty.back());
         alive += AliveParticles();
     }
-    figures.frame = seconds / static_cast<double>(state.iterations());
+    figures.frame = Median(whole);
+    figures.emptyFrame = Median(empty);
     state.counters["alive"] = alive / static_cast<double>(state.iterations());
     state.counters["period_share"] = figures.frame / kFramePeriod;
+    state.counters["x_empty"] = figures.frame / figures.emptyFrame;
 }
-BENCHMARK(BM_Frame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// The floor: a frame that only clears the same window and swaps it.
-void BM_EmptyFrame(benchmark::State& state) {
-    StartShellOnce();
-    glutSetWindow(shell_state::MainWindow());
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glutSwapBuffers();
-        glFinish();
-        const double frame = Seconds(start, Clock::now());
-        state.SetIterationTime(frame);
-        seconds += frame;
-    }
-    figures.emptyFrame = seconds / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FramePair, whole_frame, FrameKind::Whole)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FramePair, empty_frame, FrameKind::Empty)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // --- The real program, from process start to its first frame on screen ---
 
@@ -384,8 +402,8 @@ BENCHMARK(BM_ProgramStartToFirstFrame)
 // One line per goal: the figure, the goal, and whether it is met.
 void PrintSummary() {
     auto line = [](const char* name, double value, const char* unit, double goal, bool atMost) {
-        const bool met = std::isfinite(value) && (atMost ? value <= goal : value < goal);
-        std::printf("summary: %-44s %8.3f %-3s goal %s %.3f %s: %s\n", name, value, unit,
+        const bool met = atMost ? value <= goal : value < goal;
+        std::printf("summary: %-40s %8.3f%-3s (goal %s %.3f%s): %s\n", name, value, unit,
                     atMost ? "<=" : "<", goal, unit,
                     std::isfinite(value) ? (met ? "met" : "MISSED") : "not measured");
     };
@@ -396,13 +414,13 @@ void PrintSummary() {
          true);
     line("whole frame / empty frame", figures.frame / figures.emptyFrame, "", kEmptyFrameMultiple,
          true);
-    line("program start to first frame", figures.programStartup * 1000.0, "ms",
+    line("program start to first frame", figures.programStartup * 1000.0, " ms",
          kStartupBudget * 1000.0, false);
-    line("shell start to first frame, in process", figures.shellStartup * 1000.0, "ms",
+    line("shell start to first frame, in process", figures.shellStartup * 1000.0, " ms",
          kStartupBudget * 1000.0, false);
     std::printf(
-        "summary: world step %.1f us, demo's own work %.1f us, frame %.0f us, empty frame %.0f "
-        "us\n",
+        "summary: medians per frame: world step %.1f us, demo's own work %.1f us, whole "
+        "frame %.0f us, empty frame %.0f us\n",
         figures.worldStep * 1e6, figures.demoWork * 1e6, figures.frame * 1e6,
         figures.emptyFrame * 1e6);
 }
