@@ -53,8 +53,11 @@ const Rgb kWheelOutline{Channel(0.5f), Channel(0.5f), Channel(0.5f)};
 const Rgb kWheelFill{Channel(0.5f / 4), Channel(0.5f / 4), Channel(0.5f / 4)};
 const Rgb kGroundOutline{Channel(0.9f), Channel(0.9f), Channel(0.9f)};
 
+bool Matches(const Rgb& pixel, const Rgb& colour) {
+    return Near(pixel, colour.r, colour.g, colour.b);
+}
 std::function<bool(const Rgb&)> Is(const Rgb& colour) {
-    return [colour](const Rgb& pixel) { return Near(pixel, colour.r, colour.g, colour.b); };
+    return [colour](const Rgb& pixel) { return Matches(pixel, colour); };
 }
 bool IsBlack(const Rgb& pixel) {
     return pixel.r == 0 && pixel.g == 0 && pixel.b == 0;
@@ -117,7 +120,7 @@ bool ChassisCentre(const Image& image, double* x, double* y) {
     long sumX = 0, sumY = 0, count = 0;
     for (int py = 0; py < image.height; ++py) {
         for (int px = 0; px < image.width; ++px) {
-            if (Near(image.At(px, py), 255, 0, 0)) {
+            if (Matches(image.At(px, py), kChassisOutline)) {
                 sumX += px;
                 sumY += py;
                 ++count;
@@ -139,7 +142,7 @@ std::set<int> GroundEdgeColumns(const Image& image, int top, int bottom) {
     for (int x = 0; x < WorldWidth(image); ++x) {
         int lit = 0;
         for (int y = top; y < bottom; ++y) {
-            lit += Near(image.At(x, y), kGroundOutline.r, kGroundOutline.g, kGroundOutline.b);
+            lit += Matches(image.At(x, y), kGroundOutline) ? 1 : 0;
         }
         if (lit > (bottom - top) * 3 / 4) {
             columns.insert(x);
@@ -148,14 +151,15 @@ std::set<int> GroundEdgeColumns(const Image& image, int top, int bottom) {
     return columns;
 }
 
-// Counts 8 × 8 squares of one grey (a particle drawn over black or over grey concrete) that stand
-// alone: on each side the pixels next to the square are not all of that grey, so an area that is
-// merely large and uniform (a fill, the sky) does not count.
+// Counts 8 × 8 squares of one grey in the world view (a particle drawn over black or over grey
+// concrete) that stand alone: no pixel next to the square has its grey, so no part of a larger
+// area (a fill, the sky, a wheel's wedge between rim and radius line) counts.
 int GreyPoints(const Image& image) {
     constexpr int kSide = 8;
+    const int world = WorldWidth(image);
     int found = 0;
     for (int y = 1; y + kSide < image.height; ++y) {
-        for (int x = 1; x + kSide < image.width; ++x) {
+        for (int x = 1; x + kSide < world; ++x) {
             const Rgb corner = image.At(x, y);
             if (IsBlack(corner) || corner.r != corner.g || corner.g != corner.b) {
                 continue;
@@ -173,16 +177,12 @@ int GreyPoints(const Image& image) {
             if (!uniform) {
                 continue;
             }
-            bool leftAll = true, rightAll = true, topAll = true, bottomAll = true;
-            for (int d = 0; d < kSide; ++d) {
-                leftAll = leftAll && same(x - 1, y + d);
-                rightAll = rightAll && same(x + kSide, y + d);
-                topAll = topAll && same(x + d, y - 1);
-                bottomAll = bottomAll && same(x + d, y + kSide);
+            bool bordered = false;
+            for (int d = 0; d < kSide && !bordered; ++d) {
+                bordered = same(x - 1, y + d) || same(x + kSide, y + d) || same(x + d, y - 1) ||
+                           same(x + d, y + kSide);
             }
-            if (!leftAll && !rightAll && !topAll && !bottomAll) {
-                ++found;
-            }
+            found += bordered ? 0 : 1;
         }
     }
     return found;
@@ -193,7 +193,7 @@ std::set<std::pair<int, int>> TextFootprint(const Image& image, Band band, int r
     std::set<std::pair<int, int>> footprint;
     for (int y = band.top; y < band.bottom; ++y) {
         for (int x = 0; x < right; ++x) {
-            if (Is(kText)(image.At(x, y))) {
+            if (Matches(image.At(x, y), kText)) {
                 footprint.insert({x, y});
             }
         }
