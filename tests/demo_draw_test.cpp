@@ -31,6 +31,13 @@ constexpr int kHeight = 500;
 constexpr float kBottom = -4.0f;
 constexpr float kTop = 6.0f;
 
+// The colours as the program's design gives them, so that a changed colour shows.
+const b2Color kCar(1.0f, 0.0f, 0.0f);
+const b2Color kWheel(0.5f, 0.5f, 0.5f);
+const b2Color kConcrete(0.9f, 0.9f, 0.9f);
+const b2Color kDirt(1.0f, 0.6f, 0.4f);
+const b2Color kSpark(0.9f, 1.0f, 0.1f);
+
 Rgb Scaled(const b2Color& color, float factor) {
     return {Channel(factor * color.r), Channel(factor * color.g), Channel(factor * color.b)};
 }
@@ -96,32 +103,39 @@ TEST_F(DemoPicture, CarAndConcreteShowInTheirColours) {
     const Image image = Frame(-56.0f);
     const float surface = demo.heightOfGroundAt(-50.0f);
 
-    ExpectColor(PixelAt(image, {-52.0f, -3.0f}), Scaled(concreteColor, 0.25f));
-    EXPECT_TRUE(NearPoint(image, {-49.5f, surface}, Scaled(concreteColor, 1.0f)));
+    ExpectColor(PixelAt(image, {-52.0f, -3.0f}), Scaled(kConcrete, 0.25f));
+    EXPECT_TRUE(NearPoint(image, {-49.5f, surface}, Scaled(kConcrete, 1.0f)));
     // Sky above.
     ExpectColor(PixelAt(image, {-49.5f, 2.5f}), {0, 0, 0});
 
     const b2Vec2 chassis = demo.m_carBody->GetPosition();
-    ExpectColor(PixelAt(image, chassis), Scaled(carColor, 0.25f));
-    EXPECT_TRUE(
-        NearPoint(image, demo.m_carBody->GetWorldPoint({-0.6f, 0.9f}), Scaled(carColor, 1.0f)));
+    ExpectColor(PixelAt(image, chassis), Scaled(kCar, 0.25f));
+    EXPECT_TRUE(NearPoint(image, demo.m_carBody->GetWorldPoint({-0.6f, 0.9f}), Scaled(kCar, 1.0f)));
 
     for (b2WheelJoint* joint : {demo.m_frontWheelJoint, demo.m_rearWheelJoint}) {
         const b2Vec2 wheel = joint->GetBodyB()->GetPosition();
-        ExpectColor(PixelAt(image, wheel - b2Vec2(0.0f, 0.25f)), Scaled(wheelColor, 0.25f));
-        EXPECT_TRUE(NearPoint(image, wheel - b2Vec2(0.0f, 0.4f), Scaled(wheelColor, 1.0f)));
+        ExpectColor(PixelAt(image, wheel - b2Vec2(0.0f, 0.25f)), Scaled(kWheel, 0.25f));
+        EXPECT_TRUE(NearPoint(image, wheel - b2Vec2(0.0f, 0.4f), Scaled(kWheel, 1.0f)));
     }
+    // The front wheel's radius line runs along its turned x axis, down to the left, clear of the
+    // chassis; a quarter turn on there is only fill.
+    b2Body* front = demo.m_frontWheelJoint->GetBodyB();
+    const b2Vec2 axis = front->GetWorldVector(b2Vec2(1.0f, 0.0f));
+    ASSERT_LT(axis.x, 0.0f);
+    ASSERT_LT(axis.y, 0.0f);
+    EXPECT_TRUE(NearPoint(image, front->GetPosition() + 0.3f * axis, Scaled(kWheel, 1.0f)));
+    ExpectColor(PixelAt(image, front->GetPosition() + 0.3f * b2Vec2(-axis.y, axis.x)),
+                Scaled(kWheel, 0.25f));
 }
 
 // Where the concrete meets the dirt at x 26.27, each in its own colour.
 TEST_F(DemoPicture, DirtAndConcreteMeetInTheirColours) {
     tarvik_Kestover& demo = run.demo();
     const Image image = Frame(24.0f);
-    ExpectColor(PixelAt(image, {25.0f, -3.0f}), Scaled(concreteColor, 0.25f));
-    ExpectColor(PixelAt(image, {27.8f, -1.6f}), Scaled(dirtColor, 0.25f));
-    EXPECT_TRUE(NearPoint(image, {29.0f, demo.heightOfGroundAt(29.0f)}, Scaled(dirtColor, 1.0f)));
-    EXPECT_TRUE(
-        NearPoint(image, {25.0f, demo.heightOfGroundAt(25.0f)}, Scaled(concreteColor, 1.0f)));
+    ExpectColor(PixelAt(image, {25.0f, -3.0f}), Scaled(kConcrete, 0.25f));
+    ExpectColor(PixelAt(image, {27.8f, -1.6f}), Scaled(kDirt, 0.25f));
+    EXPECT_TRUE(NearPoint(image, {29.0f, demo.heightOfGroundAt(29.0f)}, Scaled(kDirt, 1.0f)));
+    EXPECT_TRUE(NearPoint(image, {25.0f, demo.heightOfGroundAt(25.0f)}, Scaled(kConcrete, 1.0f)));
 }
 
 // The colour goes by friction: a ground fixture at exactly 0.5 is neither concrete nor dirt, and
@@ -131,7 +145,7 @@ TEST_F(DemoPicture, GroundOfFrictionOneHalfShowsAsDirt) {
     b2Fixture* underTheCar = demo.m_groundFixtures[23];
     ASSERT_TRUE(underTheCar->TestPoint({-52.0f, -3.0f}));
     underTheCar->SetFriction(0.5f);
-    ExpectColor(PixelAt(Frame(-56.0f), {-52.0f, -3.0f}), Scaled(dirtColor, 0.25f));
+    ExpectColor(PixelAt(Frame(-56.0f), {-52.0f, -3.0f}), Scaled(kDirt, 0.25f));
 }
 
 // Whatever the shape, box and centre-of-mass flags say, the world draws nothing itself: the
@@ -175,9 +189,9 @@ TEST_F(DemoPicture, ParticlesShowAsEightPixelPointsFadingWithLife) {
         b2Color color;
     };
     const Case cases[] = {
-        {PT_SMOKE, 2.0f, {-55.0f, 3.0f}, wheelColor},
-        {PT_SPARK, 10.0f, {-53.0f, 3.0f}, sparkColor},
-        {PT_DIRT, 1.5f, {-51.0f, 3.0f}, dirtColor},
+        {PT_SMOKE, 2.0f, {-55.0f, 3.0f}, kWheel},
+        {PT_SPARK, 10.0f, {-53.0f, 3.0f}, kSpark},
+        {PT_DIRT, 1.5f, {-51.0f, 3.0f}, kDirt},
     };
     for (const Case& c : cases) {
         demo.spawnParticle(c.kind, c.at, b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), c.strength);
@@ -217,9 +231,8 @@ TEST_F(DemoPicture, OverlappingParticlesBlendDirtOverSparksOverSmoke) {
         value = life * spark + (1.0f - life) * value;
         return Channel(life * dirt + (1.0f - life) * value);
     };
-    const Rgb expected{channel(wheelColor.r, sparkColor.r, dirtColor.r),
-                       channel(wheelColor.g, sparkColor.g, dirtColor.g),
-                       channel(wheelColor.b, sparkColor.b, dirtColor.b)};
+    const Rgb expected{channel(kWheel.r, kSpark.r, kDirt.r), channel(kWheel.g, kSpark.g, kDirt.g),
+                       channel(kWheel.b, kSpark.b, kDirt.b)};
 
     const Image image = Frame(-56.0f);
     ExpectColor(PixelAt(image, place), expected);
@@ -238,13 +251,16 @@ TEST_F(DemoPicture, StatusLineFollowsTheFourKey) {
         }
         return rightmost;
     };
-    // After the first frame: the title at 25, the pause banner at 50, help at 75, status at 100.
+    // After the first frame: the title at 25, the pause banner at 50, help at 75, status at 100,
+    // and the next line would go at 125.
     Frame(-56.0f);
     const Image off = Frame(-56.0f);
     run.Press("4");
     const Image on = Frame(-56.0f);
     run.Press("4");
     const Image offAgain = Frame(-56.0f);
+    run.demo().Step(&run.settings());
+    EXPECT_EQ(run.demo().m_textLine, 125);
 
     const int help = rightmostTextColumn(off, 75);
     EXPECT_EQ(rightmostTextColumn(on, 75), help);

@@ -436,7 +436,8 @@ TEST(Generation, WheelSurfaceSpeedDecidesNotTheCarsSpeed) {
 }
 
 // In a frame, before the world steps, each set spawns its own kind: steel on concrete sparks,
-// rubber on concrete smoke, and either on dirt dirt, in that order.
+// rubber on concrete smoke, and either on dirt dirt, in that order. The fresh records keep the
+// life they were given, since the frame ages particles before it spawns.
 TEST(Generation, FrameSpawnsEachSetsKindInOrder) {
     DemoRun run;
     tarvik_Kestover& demo = run.demo();
@@ -472,8 +473,7 @@ TEST(Generation, FrameSpawnsEachSetsKindInOrder) {
     EXPECT_EQ(demo.m_particlePool[0]->life, 1.0f);
 }
 
-// Unpaused frames age each kind by its own amount; fresh records are not aged in their first
-// frame, since ageing comes before spawning.
+// Unpaused frames age each kind by its own amount.
 TEST(Generation, FramesAgeEachKindByItsOwnAmount) {
     DemoRun run;
     tarvik_Kestover& demo = run.demo();

@@ -268,6 +268,44 @@ TEST(Scene, GroundFixturesRunConcreteThenDirtEachNewestFirst) {
                                  {26.78408f, -20.580944f}));
 }
 
+// The ground polygons' total area and centroid per body, in its own frame, as the vertex tables
+// give them: a slip in any vertex moves one or the other.
+TEST(Scene, GroundPolygonsCoverTheTabledAreas) {
+    auto demo = NewDemo();
+    struct Cover {
+        const char* role;
+        b2Vec2 position;
+        float area;
+        b2Vec2 centroid;
+    };
+    const Cover covers[] = {
+        {"dirt", {26.78408f, -20.580944f}, 378.599606f, {29.596182f, 17.532517f}},
+        {"concrete", {-0.035087585f, -20.579199f}, 790.152171f, {24.076623f, 17.5768f}},
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.role);
+        float area = 0.0f;
+        b2Vec2 moment(0.0f, 0.0f);
+        int bodies = 0;
+        for (b2Body* body : Bodies(demo->m_world)) {
+            if (body->GetPosition() != cover.position) {
+                continue;
+            }
+            ++bodies;
+            for (b2Fixture* fixture : Fixtures(body)) {
+                b2MassData mass;
+                fixture->GetMassData(&mass);
+                area += mass.mass;
+                moment += mass.mass * mass.center;
+            }
+        }
+        EXPECT_EQ(bodies, 1);
+        EXPECT_NEAR(area, cover.area, 0.01f);
+        EXPECT_NEAR(moment.x / area, cover.centroid.x, 1e-4f);
+        EXPECT_NEAR(moment.y / area, cover.centroid.y, 1e-4f);
+    }
+}
+
 TEST(Scene, SetUpFindsTheSteelChassisAndTheRubberWheelsFrontFirst) {
     auto demo = NewDemo();
     ASSERT_NE(demo->m_carBody, nullptr);
