@@ -33,11 +33,12 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-constexpr double kFramePeriod = 0.016;  // the shell's frame timer
-constexpr double kFrameBudgetShare = 0.25;
-constexpr double kEmptyFrameMultiple = 2.0;
-constexpr double kDemoWorkShare = 0.10;
-constexpr double kStartupBudget = 0.300;
+// The goals.
+constexpr double kFramePeriod = 0.016;       // the shell's frame timer
+constexpr double kFrameBudgetShare = 0.25;   // of the frame period, for the whole frame
+constexpr double kEmptyFrameMultiple = 2.0;  // the whole frame against the empty one
+constexpr double kDemoWorkShare = 0.10;      // the demo's own work against the world step
+constexpr double kStartupBudget = 0.300;     // seconds from start to the first frame
 
 // The scenario: 'd' held from the start. The car crosses the whole track and ends pressed
 // against the wall at its far end, rear wheel spinning on concrete, where its smoke keeps all 100
@@ -295,27 +296,38 @@ BENCHMARK_CAPTURE(BM_FramePair, empty_frame, FrameKind::Empty)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// --- The real program, from process start to its first frame on screen ---
-
 int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
-std::set<Window> TopLevelWindows(Display* display) {
+// The windows below the root, two levels deep: a window manager, where there is one, puts each
+// program's window into a frame of its own.
+std::set<Window> Windows(Display* display, Window parent = 0, int depth = 2) {
     std::set<Window> windows;
-    Window root, parent;
+    Window root, grandparent;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        windows.insert(children, children + count);
-        XFree(children);
+    if (parent == 0) {
+        parent = DefaultRootWindow(display);
+    }
+    if (XQueryTree(display, parent, &root, &grandparent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            windows.insert(children[i]);
+            if (depth > 1) {
+                const std::set<Window> below = Windows(display, children[i], depth - 1);
+                windows.insert(below.begin(), below.end());
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
     }
     return windows;
 }
 
 // A window of the program that is not among those that existed before it started, once mapped.
 Window NewProgramWindow(Display* display, const std::set<Window>& before) {
-    for (Window window : TopLevelWindows(display)) {
+    for (Window window : Windows(display)) {
         if (before.count(window) != 0) {
             continue;
         }
@@ -352,16 +364,19 @@ bool TitleDrawn(Display* display, Window window) {
     return drawn;
 }
 
+// The real program, as a user starts it: from the fork to the first frame on screen. Errors are
+// ignored meanwhile, since the window may go between finding it and reading it.
 void BM_ProgramStartToFirstFrame(benchmark::State& state) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         state.SkipWithError("no display");
         return;
     }
-    XSetErrorHandler(IgnoreXError);
+    const auto previousHandler = XSetErrorHandler(IgnoreXError);
     double seconds = 0.0;
+    bool measured = true;
     for (auto _ : state) {
-        const std::set<Window> before = TopLevelWindows(display);
+        const std::set<Window> before = Windows(display);
         const Clock::time_point start = Clock::now();
         const pid_t child = fork();
         if (child == 0) {
@@ -386,13 +401,17 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state) {
         waitpid(child, nullptr, 0);
         if (!drawn) {
             state.SkipWithError("the program showed no first frame");
+            measured = false;
             break;
         }
         state.SetIterationTime(elapsed);
         seconds += elapsed;
     }
+    XSetErrorHandler(previousHandler);
     XCloseDisplay(display);
-    figures.programStartup = seconds / static_cast<double>(state.iterations());
+    if (measured) {
+        figures.programStartup = seconds / static_cast<double>(state.iterations());
+    }
 }
 BENCHMARK(BM_ProgramStartToFirstFrame)
     ->Iterations(10)
