@@ -50,7 +50,8 @@ class Random {
     // Uniform in [lo, hi], both ends included.
     int64_t Between(int64_t lo, int64_t hi) {
         const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
-        const uint64_t draw = (static_cast<uint64_t>(m_engine()) << 32) | m_engine();
+        const uint64_t high = m_engine();  // drawn in two statements: a fixed order
+        const uint64_t draw = (high << 32) | m_engine();
         return lo + static_cast<int64_t>(span == 0 ? draw : draw % span);
     }
     bool OneIn(int n) { return Between(1, n) == 1; }
@@ -273,18 +274,17 @@ class EventFuzzer {
     // How often a press had to be moved off the panel's Quit button.
     int QuitPressesMoved() const { return m_quitPressesMoved; }
 
-    // Feeds the events; returns the first broken invariant with the event it followed.
+    // Feeds the events, with frames between them; returns the first broken invariant with the
+    // event it followed.
     std::string Run(int events) {
         int untilFrame = NextFrameGap();
         for (int event = 1; event <= events; ++event) {
             m_lastEvent.clear();
-            bool framesRan = false;
+            bool framesRan = OneEvent();
             if (--untilFrame == 0) {
                 Frame();
                 untilFrame = NextFrameGap();
                 framesRan = true;
-            } else {
-                framesRan = OneEvent();
             }
             if (framesRan) {
                 const std::string broken = BrokenInvariant();
@@ -302,11 +302,11 @@ class EventFuzzer {
     int NextFrameGap() { return static_cast<int>(m_random.Between(5, 25)); }
 
     void Frame() {
-        m_lastEvent = "frame";
         if (KeepPressOffQuit()) {
             ++m_quitPressesMoved;
-            m_lastEvent = "press moved off Quit, then frame";
+            m_lastEvent += ", then the press moved off Quit";
         }
+        m_lastEvent += ", then a frame";
         SimulationLoop();
         UpdateWindowFromShell();
     }
@@ -540,6 +540,7 @@ class EventFuzzer {
 
 void FuzzSeed(uint32_t seed, int events) {
     std::printf("fuzzing seed %u with %d events\n", seed, events);
+    std::fflush(stdout);  // shown even if a sanitizer ends the process
     testing_support::StartShellForTest();
     static const XInput xInput;
     ASSERT_TRUE(xInput.Ready()) << "the shell's window was not found for real X input";
