@@ -50,6 +50,8 @@ int windowHeight = 0;
 int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
 bool editingText = false;                 // a spinner's text field has the keyboard
 std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
+bool worldPressUnseen = false;  // a press went to the world view and no frame has seen it yet
+ImVec2 worldPressPoint;         // where that press landed
 void (*pendingAction)(int id) = nullptr;  // a button's action, run once the frame is drawn
 
 void (*shellReshape)(int, int) = nullptr;
@@ -307,6 +309,7 @@ int RunFrame(bool render) {
     ImGuiIO& io = ImGui::GetIO();
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
+    worldPressUnseen = false;
     keyLatch.FrameSeen(io.KeysDown);
     buttonLatch.FrameSeen(io.MouseDown);
 
@@ -398,6 +401,16 @@ void HandleSpecialUp(int key, int x, int y) {
     }
 }
 
+namespace {
+// The next frame must see a press that went to the world view where it landed: were the pointer
+// moved onto the panel before that frame, the press and a quick release would click a control.
+void PinPointerToWorldPress() {
+    if (worldPressUnseen) {
+        ImGui::GetIO().MousePos = worldPressPoint;
+    }
+}
+}  // namespace
+
 void HandleMouse(int button, int state, int x, int y) {
     if (!created) {
         if (shellMouse) {
@@ -429,6 +442,11 @@ void HandleMouse(int button, int state, int x, int y) {
     } else {
         // The panel sees world clicks too: a click outside its window takes its focus away.
         buttonLatch.Feed(io.MouseDown, [=] { ImGui_ImplGLUT_MouseFunc(button, state, x, y); });
+        if (press && !toPanel) {
+            worldPressUnseen = true;
+            worldPressPoint = io.MousePos;
+        }
+        PinPointerToWorldPress();
     }
     if (toPanel) {
         return;
@@ -444,6 +462,7 @@ void HandleMouse(int button, int state, int x, int y) {
 void HandleMotion(int x, int y) {
     if (created) {
         ImGui_ImplGLUT_MotionFunc(x, y);
+        PinPointerToWorldPress();
     }
     if (shellMotion) {
         shellMotion(x, y);
@@ -453,6 +472,7 @@ void HandleMotion(int x, int y) {
 void HandlePassiveMotion(int x, int y) {
     if (created) {
         ImGui_ImplGLUT_MotionFunc(x, y);
+        PinPointerToWorldPress();
     }
 }
 

@@ -193,9 +193,9 @@ ImGuiWindow* PanelWindow() {
     return ImGui::GetCurrentContext() ? ImGui::FindWindowByName("Control panel") : nullptr;
 }
 
-ImGuiID QuitButtonId() {
+ImGuiID PanelButtonId(const char* label) {
     ImGuiWindow* window = PanelWindow();
-    return window ? ImHashStr("Quit", 0, window->ID) : 0;
+    return window ? ImHashStr(label, 0, window->ID) : 0;
 }
 
 // Quit is the panel's last control: the band of its height at the bottom of the contents laid
@@ -574,30 +574,41 @@ TEST_P(Fuzz, InvariantsHoldUnderRandomEvents) {
 // Ten processes of ten thousand events each, run in parallel by the test driver.
 INSTANTIATE_TEST_SUITE_P(Seeds, Fuzz, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u));
 
+// The column down the middle of the panel, and the rows of it over the panel's button with the
+// label, found by hovering them one by one.
+struct PanelButtonRows {
+    int column;
+    std::vector<int> rows;
+};
+
+PanelButtonRows FindPanelButton(const char* label) {
+    int32 x, y, viewWidth, height;
+    shell_state::ViewportArea(&x, &y, &viewWidth, &height);
+    PanelButtonRows found{(viewWidth + glutGet(GLUT_WINDOW_WIDTH)) / 2, {}};
+    for (int row = 0; row < height; row += 2) {
+        panel::HandlePassiveMotion(found.column, row);
+        SimulationLoop();
+        if (GImGui->HoveredId == PanelButtonId(label)) {
+            found.rows.push_back(row);
+        }
+    }
+    return found;
+}
+
 TEST(FuzzGuard, KnowsWhereQuitIsAndKeepsAQuickClickOffIt) {
     testing_support::StartShellForTest();
     ASSERT_NE(PanelWindow(), nullptr) << "the panel's window was not found";
-    int32 x, y, viewWidth, height;
-    shell_state::ViewportArea(&x, &y, &viewWidth, &height);
-    const int column = (viewWidth + glutGet(GLUT_WINDOW_WIDTH)) / 2;
-
-    // Hover down the middle of the panel: every row over Quit lies in the guarded band.
-    std::vector<int> quitRows;
-    for (int row = 0; row < height; row += 2) {
-        panel::HandlePassiveMotion(column, row);
-        SimulationLoop();
-        if (GImGui->HoveredId == QuitButtonId()) {
-            quitRows.push_back(row);
-            EXPECT_TRUE(OverQuit(ImVec2(column, row))) << "row " << row;
-        }
+    const PanelButtonRows quit = FindPanelButton("Quit");
+    ASSERT_FALSE(quit.rows.empty()) << "no pixel down the middle of the panel is over Quit";
+    for (const int row : quit.rows) {
+        EXPECT_TRUE(OverQuit(ImVec2(quit.column, row))) << "row " << row;
     }
-    ASSERT_FALSE(quitRows.empty()) << "no pixel down the middle of the panel is over Quit";
 
     std::atexit(ReportExitDuringFuzzing);
     fuzzing = true;
-    const int row = quitRows[quitRows.size() / 2];
-    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, column, row);
-    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, column, row);
+    const int row = quit.rows[quit.rows.size() / 2];
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, quit.column, row);
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, quit.column, row);
     EXPECT_TRUE(KeepPressOffQuit());
     SimulationLoop();
     SimulationLoop();
@@ -615,6 +626,30 @@ TEST(FuzzFindings, PixelsFarOutsideTheWindowStayOnTheirSide) {
     EXPECT_GT(ConvertScreenToWorld(0, INT_MIN).y, top);
     EXPECT_GT(ConvertScreenToWorld(0, INT_MIN + height - 1).y, top);
     EXPECT_LT(ConvertScreenToWorld(0, INT_MAX).y, bottom);
+}
+
+// Found while guarding Quit: a press in the world view that the pointer carried onto a panel
+// button before the next frame, released there, clicked the button (Quit ended the program).
+TEST(FuzzFindings, WorldPressCarriedOntoAPanelButtonClicksNothing) {
+    testing_support::StartShellForTest();
+    const PanelButtonRows pause = FindPanelButton("Pause");
+    ASSERT_FALSE(pause.rows.empty()) << "no pixel down the middle of the panel is over Pause";
+    const int row = pause.rows[pause.rows.size() / 2];
+    ASSERT_EQ(shell_state::CurrentSettings().pause, 0);
+
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, 100);
+    panel::HandleMotion(pause.column, row);
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, pause.column, row);
+    SimulationLoop();
+    SimulationLoop();
+    EXPECT_EQ(shell_state::CurrentSettings().pause, 0);
+
+    // A click of its own on the button still pauses.
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, pause.column, row);
+    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, pause.column, row);
+    SimulationLoop();
+    SimulationLoop();
+    EXPECT_EQ(shell_state::CurrentSettings().pause, 1);
 }
 
 TEST(FuzzReplay, SeedFromEnvironment) {
