@@ -51,10 +51,14 @@ bool contactPairs(tarvik_Kestover& demo, b2Contact* contact, FixturePredicate is
 // The drive bit a pressed key sets: only the plain lower-case letters drive.
 int driveBitPressedBy(unsigned char key) {
     switch (key) {
-        case 'a': return tarvik_Kestover::kDriveLeft;
-        case 'd': return tarvik_Kestover::kDriveRight;
-        case 's': return tarvik_Kestover::kBrake;
-        default: return 0;
+        case 'a':
+            return tarvik_Kestover::kDriveLeft;
+        case 'd':
+            return tarvik_Kestover::kDriveRight;
+        case 's':
+            return tarvik_Kestover::kBrake;
+        default:
+            return 0;
     }
 }
 
@@ -70,6 +74,23 @@ int driveBitReleasedBy(unsigned char key) {
     return driveBitPressedBy(key);
 }
 
+// The world rectangle that the current orthographic projection shows. False when the projection
+// is degenerate and nothing can be said about what is visible.
+bool visibleArea(b2AABB* area) {
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    // An orthographic projection maps x to m[0]·x + m[12] and y to m[5]·y + m[13]; the view is
+    // where both land in [-1, 1].
+    if (!(m[0] != 0.0f && m[5] != 0.0f)) {
+        return false;
+    }
+    const b2Vec2 a((-1.0f - m[12]) / m[0], (-1.0f - m[13]) / m[5]);
+    const b2Vec2 b((1.0f - m[12]) / m[0], (1.0f - m[13]) / m[5]);
+    area->lowerBound = b2Min(a, b);
+    area->upperBound = b2Max(a, b);
+    return area->IsValid();
+}
+
 }  // namespace
 
 float FirstHitGroundRayCastCallback::ReportFixture(b2Fixture* fixture, const b2Vec2& point,
@@ -82,14 +103,18 @@ float FirstHitGroundRayCastCallback::ReportFixture(b2Fixture* fixture, const b2V
     return fraction;
 }
 
-Test* tarvik_Kestover::Create() { return new tarvik_Kestover; }
+Test* tarvik_Kestover::Create() {
+    return new tarvik_Kestover;
+}
 
 tarvik_Kestover::tarvik_Kestover() {
     buildScene();
     findCar();
 }
 
-bool tarvik_Kestover::fixtureIsSteel(b2Fixture* fixture) { return fixture == m_carFixture; }
+bool tarvik_Kestover::fixtureIsSteel(b2Fixture* fixture) {
+    return fixture == m_carFixture;
+}
 
 bool tarvik_Kestover::fixtureIsConcrete(b2Fixture* fixture) {
     return fixture->GetBody()->GetType() == b2_staticBody &&
@@ -152,7 +177,9 @@ void tarvik_Kestover::Keyboard(unsigned char key) {
     }
 }
 
-void tarvik_Kestover::KeyboardUp(unsigned char key) { m_controlState &= ~driveBitReleasedBy(key); }
+void tarvik_Kestover::KeyboardUp(unsigned char key) {
+    m_controlState &= ~driveBitReleasedBy(key);
+}
 
 void tarvik_Kestover::driveMotors() {
     if (m_controlState == 0) {
@@ -210,7 +237,14 @@ void tarvik_Kestover::Step(Settings* settings) {
     Test::Step(settings);
     m_world->SetDebugDraw(&m_debugDraw);
 
+    // Most of the track lies outside the view; each shape drawn costs the renderer whether it
+    // lands on screen or not, so fixtures wholly outside the view are passed over.
+    b2AABB view;
+    const bool culling = visibleArea(&view);
     for (b2Fixture* fixture : m_groundFixtures) {
+        if (culling && !b2TestOverlap(view, fixture->GetAABB(0))) {
+            continue;
+        }
         drawFixture(fixture,
                     fixture->GetFriction() > kMaterialFriction ? concreteColor : dirtColor);
     }
