@@ -1,7 +1,6 @@
 #include "support/program.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "support/private_display.h"
+#include "support/x_capture.h"
 
 namespace testing_support {
 
@@ -170,28 +170,7 @@ void RunningProgram::Click(int x, int y, int button) const {
 }
 
 Image RunningProgram::Screenshot() const {
-    Display* display = Connection();
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, m_window, &attributes);
-    XImage* raw = XGetImage(display, m_window, 0, 0, attributes.width, attributes.height,
-                            AllPlanes, ZPixmap);
-    if (raw == nullptr) {
-        throw std::runtime_error("cannot read the window's pixels");
-    }
-    Image image;
-    image.width = attributes.width;
-    image.height = attributes.height;
-    image.pixels.reserve(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(raw, x, y);
-            image.pixels.push_back({static_cast<int>((pixel >> 16) & 0xFF),
-                                    static_cast<int>((pixel >> 8) & 0xFF),
-                                    static_cast<int>(pixel & 0xFF)});
-        }
-    }
-    XDestroyImage(raw);
-    return image;
+    return CaptureWindow(Connection(), m_window);
 }
 
 std::string RunningProgram::Title() const {

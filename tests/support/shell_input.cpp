@@ -2,7 +2,6 @@
 
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "shell/shell.h"
 #include "support/private_display.h"
+#include "support/x_capture.h"
 
 namespace testing_support {
 
@@ -78,27 +78,7 @@ Image ShellInput::Screenshot() const {
     if (display == nullptr) {
         throw std::runtime_error("cannot open the private display");
     }
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, m_window, &attributes);
-    XImage* raw =
-        XGetImage(display, m_window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (raw == nullptr) {
-        throw std::runtime_error("cannot read the window's pixels");
-    }
-    Image image;
-    image.width = attributes.width;
-    image.height = attributes.height;
-    image.pixels.reserve(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(raw, x, y);
-            image.pixels.push_back({static_cast<int>((pixel >> 16) & 0xFF),
-                                    static_cast<int>((pixel >> 8) & 0xFF),
-                                    static_cast<int>(pixel & 0xFF)});
-        }
-    }
-    XDestroyImage(raw);
-    return image;
+    return CaptureWindow(display, m_window);
 }
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
