@@ -91,9 +91,7 @@ void StartShellOnce() {
     }
 }
 
-tarvik_Kestover* Demo() {
-    return static_cast<tarvik_Kestover*>(shell_state::CurrentTest());
-}
+tarvik_Kestover* Demo() { return static_cast<tarvik_Kestover*>(shell_state::CurrentTest()); }
 
 void Frame() {
     SimulationLoop();
@@ -137,7 +135,7 @@ void PrepareScenario() {
 // Passes the world's contact callbacks on to the demo and keeps the time spent in the demo's
 // contact bookkeeping (BeginContact and EndContact), which runs inside the world step.
 class TimedContactListener : public b2ContactListener {
-  public:
+public:
     explicit TimedContactListener(tarvik_Kestover* demo) : m_demo(demo) {}
 
     void BeginContact(b2Contact* contact) override {
@@ -163,7 +161,7 @@ class TimedContactListener : public b2ContactListener {
         return seconds;
     }
 
-  private:
+private:
     tarvik_Kestover* m_demo;
     double m_seconds = 0.0;
 };
@@ -296,9 +294,7 @@ BENCHMARK_CAPTURE(BM_FramePair, empty_frame, FrameKind::Empty)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-int IgnoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // The windows below the root, two levels deep: a window manager, where there is one, puts each
 // program's window into a frame of its own.

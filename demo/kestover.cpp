@@ -51,14 +51,10 @@ bool contactPairs(tarvik_Kestover& demo, b2Contact* contact, FixturePredicate is
 // The drive bit a pressed key sets: only the plain lower-case letters drive.
 int driveBitPressedBy(unsigned char key) {
     switch (key) {
-        case 'a':
-            return tarvik_Kestover::kDriveLeft;
-        case 'd':
-            return tarvik_Kestover::kDriveRight;
-        case 's':
-            return tarvik_Kestover::kBrake;
-        default:
-            return 0;
+        case 'a': return tarvik_Kestover::kDriveLeft;
+        case 'd': return tarvik_Kestover::kDriveRight;
+        case 's': return tarvik_Kestover::kBrake;
+        default: return 0;
     }
 }
 
@@ -103,18 +99,14 @@ float FirstHitGroundRayCastCallback::ReportFixture(b2Fixture* fixture, const b2V
     return fraction;
 }
 
-Test* tarvik_Kestover::Create() {
-    return new tarvik_Kestover;
-}
+Test* tarvik_Kestover::Create() { return new tarvik_Kestover; }
 
 tarvik_Kestover::tarvik_Kestover() {
     buildScene();
     findCar();
 }
 
-bool tarvik_Kestover::fixtureIsSteel(b2Fixture* fixture) {
-    return fixture == m_carFixture;
-}
+bool tarvik_Kestover::fixtureIsSteel(b2Fixture* fixture) { return fixture == m_carFixture; }
 
 bool tarvik_Kestover::fixtureIsConcrete(b2Fixture* fixture) {
     return fixture->GetBody()->GetType() == b2_staticBody &&
@@ -177,9 +169,7 @@ void tarvik_Kestover::Keyboard(unsigned char key) {
     }
 }
 
-void tarvik_Kestover::KeyboardUp(unsigned char key) {
-    m_controlState &= ~driveBitReleasedBy(key);
-}
+void tarvik_Kestover::KeyboardUp(unsigned char key) { m_controlState &= ~driveBitReleasedBy(key); }
 
 void tarvik_Kestover::driveMotors() {
     if (m_controlState == 0) {

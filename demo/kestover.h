@@ -42,7 +42,7 @@ public:
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                         float fraction) override;
 
-    b2Vec2 m_hitPoint;                   // the last accepted hit; set once m_hitFixture is
+    b2Vec2 m_hitPoint;                  // the last accepted hit; set once m_hitFixture is
     b2Fixture* m_hitFixture = nullptr;  // null while nothing was hit
 };
 
@@ -91,21 +91,21 @@ public:
     void ageAndSpawnParticles();
 
     // Public so that tests and the shell's tools can inspect a running demo.
-    b2Body* m_carBody;                      // the chassis
-    b2Fixture* m_carFixture;                // the chassis fixture, the only steel
-    b2WheelJoint* m_frontWheelJoint;        // larger x at set-up; driven only with 4wd
-    b2WheelJoint* m_rearWheelJoint;         // smaller x; driven whenever a drive key is held
+    b2Body* m_carBody;                         // the chassis
+    b2Fixture* m_carFixture;                   // the chassis fixture, the only steel
+    b2WheelJoint* m_frontWheelJoint;           // larger x at set-up; driven only with 4wd
+    b2WheelJoint* m_rearWheelJoint;            // smaller x; driven whenever a drive key is held
     std::vector<b2Fixture*> m_wheelFixtures;   // front wheel's first
     std::vector<b2Fixture*> m_groundFixtures;  // every fixture of every static body
-    int m_controlState;                     // drive keys held: kDriveLeft, kDriveRight, kBrake
-    int m_fourWheelDrive;                   // 0 off, 1 on
-    ContactSet m_steelConcreteContacts;     // touching contacts, one set per material pair
+    int m_controlState;                        // drive keys held: kDriveLeft, kDriveRight, kBrake
+    int m_fourWheelDrive;                      // 0 off, 1 on
+    ContactSet m_steelConcreteContacts;        // touching contacts, one set per material pair
     ContactSet m_rubberConcreteContacts;
     ContactSet m_steelDirtContacts;
     ContactSet m_rubberDirtContacts;
     std::vector<std::unique_ptr<simpleParticle>> m_particlePool;  // creation order, at most 100
-    int m_nextParticleIndex;                // next record to hand out
-    ParticleSet m_smokeParticles;           // records by the kind of their last spawn
+    int m_nextParticleIndex;                                      // next record to hand out
+    ParticleSet m_smokeParticles;  // records by the kind of their last spawn
     ParticleSet m_sparkParticles;
     ParticleSet m_dirtParticles;
 

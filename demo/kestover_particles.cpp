@@ -9,9 +9,9 @@ namespace {
 constexpr uint16 kParticleCategory = 0x0002;
 constexpr uint16 kParticleMask = 0x0001;  // the ground and bombs; never the car nor particles
 constexpr float kParticleRadius = 0.01f;
-constexpr double kParticleHover = 0.05;     // height above the ground at which particles start
+constexpr double kParticleHover = 0.05;  // height above the ground at which particles start
 constexpr double kLifePerStrength = 0.3;
-constexpr float kSpawnThreshold = 1.0f;     // sliding speed x friction x friction to spawn
+constexpr float kSpawnThreshold = 1.0f;  // sliding speed x friction x friction to spawn
 constexpr float kRayTop = 1000.0f;
 constexpr float kNoGround = -1000.0f;
 
@@ -148,8 +148,7 @@ void tarvik_Kestover::checkParticleGeneratingContacts(ContactSet* contacts, _par
         const b2Vec2 velocityA = bodyA->GetLinearVelocityFromWorldPoint(point);
         const b2Vec2 velocityB = bodyB->GetLinearVelocityFromWorldPoint(point);
         const float slidingSpeed = (velocityA - velocityB).Length();
-        const float strength =
-            slidingSpeed * (fixtureA->GetFriction() * fixtureB->GetFriction());
+        const float strength = slidingSpeed * (fixtureA->GetFriction() * fixtureB->GetFriction());
         if (strength > kSpawnThreshold) {
             spawnParticle(type, point, velocityA, velocityB, strength);
         }

@@ -191,10 +191,9 @@ void Test::DrawProfile() {
     const float scale = m_stepCount > 0 ? 1.0f / m_stepCount : 0.0f;
     for (const ProfileLine& line : kProfileLines) {
         const float average = scale * (m_totalProfile.*line.timing);
-        m_debugDraw.DrawString(kTextX, m_textLine, line.format,
-                               static_cast<double>(profile.*line.timing),
-                               static_cast<double>(average),
-                               static_cast<double>(m_maxProfile.*line.timing));
+        m_debugDraw.DrawString(
+            kTextX, m_textLine, line.format, static_cast<double>(profile.*line.timing),
+            static_cast<double>(average), static_cast<double>(m_maxProfile.*line.timing));
         m_textLine += kLineSpacing;
     }
 }
@@ -231,16 +230,15 @@ void Test::DrawOverlays(const Settings& settings) {
                                     kNormalColor);
         } else if (settings.drawContactImpulses == 1) {
             m_debugDraw.DrawSegment(
-                point.position,
-                point.position + kImpulseScale * point.normalImpulse * point.normal,
+                point.position, point.position + kImpulseScale * point.normalImpulse * point.normal,
                 kImpulseColor);
         }
 
         if (settings.drawFrictionImpulses == 1) {
             const b2Vec2 tangent = b2Cross(point.normal, 1.0f);
-            m_debugDraw.DrawSegment(
-                point.position,
-                point.position + kImpulseScale * point.tangentImpulse * tangent, kImpulseColor);
+            m_debugDraw.DrawSegment(point.position,
+                                    point.position + kImpulseScale * point.tangentImpulse * tangent,
+                                    kImpulseColor);
         }
     }
 }

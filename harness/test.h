@@ -41,8 +41,8 @@ public:
     explicit QueryCallback(const b2Vec2& point);
     bool ReportFixture(b2Fixture* fixture) override;
 
-    b2Vec2 m_point;         // the world point to pick
-    b2Fixture* m_fixture;   // the fixture found, or null
+    b2Vec2 m_point;        // the world point to pick
+    b2Fixture* m_fixture;  // the fixture found, or null
 };
 
 class Test : public b2ContactListener {
@@ -74,21 +74,21 @@ public:
     void LaunchBomb(const b2Vec2& position, const b2Vec2& velocity);
 
     // The members are public so that the shell's tools and the tests can inspect a running test.
-    b2Body* m_groundBody;                            // static, no fixtures; body A of the mouse joint
+    b2Body* m_groundBody;  // static, no fixtures; body A of the mouse joint
     ContactPoint m_contactPoints[k_maxContactPoints];  // recorded by PreSolve in the last step
-    int32 m_contactPointCount;                       // valid records at the front
-    DestructionListener m_destructionListener;       // registered with the world
-    DebugDraw m_debugDraw;                           // draws the world, the text and the overlays
-    int32 m_textLine;                                // window y of the next line of text
-    b2World* m_world;                                // owned
-    b2Body* m_bomb;                                  // the one bomb, or null
-    b2MouseJoint* m_mouseJoint;                      // the drag in progress, or null
-    b2Vec2 m_bombSpawnPoint;                         // where the aimed bomb starts
-    bool m_bombSpawning;                             // a shift-drag aim is in progress
-    b2Vec2 m_mouseWorldPoint;                        // last point given to the mouse handlers
-    int32 m_stepCount;                               // steps with a positive time step
-    b2Profile m_maxProfile;                          // largest value of each timing
-    b2Profile m_totalProfile;                        // running sum of each timing
+    int32 m_contactPointCount;                         // valid records at the front
+    DestructionListener m_destructionListener;         // registered with the world
+    DebugDraw m_debugDraw;                             // draws the world, the text and the overlays
+    int32 m_textLine;                                  // window y of the next line of text
+    b2World* m_world;                                  // owned
+    b2Body* m_bomb;                                    // the one bomb, or null
+    b2MouseJoint* m_mouseJoint;                        // the drag in progress, or null
+    b2Vec2 m_bombSpawnPoint;                           // where the aimed bomb starts
+    bool m_bombSpawning;                               // a shift-drag aim is in progress
+    b2Vec2 m_mouseWorldPoint;                          // last point given to the mouse handlers
+    int32 m_stepCount;                                 // steps with a positive time step
+    b2Profile m_maxProfile;                            // largest value of each timing
+    b2Profile m_totalProfile;                          // running sum of each timing
 
 private:
     void DrawStatistics();

@@ -58,8 +58,7 @@ void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2C
     glEnd();
 }
 
-void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount,
-                                 const b2Color& color) {
+void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
     BeginFill(color);
     glBegin(GL_TRIANGLE_FAN);
     EmitVertices(vertices, vertexCount);

@@ -8,8 +8,7 @@
 class DebugDraw : public b2Draw {
 public:
     void DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
-    void DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount,
-                          const b2Color& color) override;
+    void DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
     void DrawCircle(const b2Vec2& center, float radius, const b2Color& color) override;
     void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
                          const b2Color& color) override;
@@ -20,7 +19,6 @@ public:
     // Text at window pixel (x, y), y measured down from the top edge; at most 127 characters.
     void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // Text at a world point, in the small fixed font.
-    void DrawString(const b2Vec2& p, const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
+    void DrawString(const b2Vec2& p, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void DrawAABB(b2AABB* aabb, const b2Color& color);
 };

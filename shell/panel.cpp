@@ -47,9 +47,9 @@ int32 testCount = 0;   // registry elements before the terminator
 bool created = false;  // Create has run; before that every event passes straight to the shell
 int windowWidth = 0;   // size of the main window from the last reshape
 int windowHeight = 0;
-int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
-bool editingText = false;                 // a spinner's text field has the keyboard
-std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
+int panelWidth = 0;                    // as ImGui laid the panel out in its last frame
+bool editingText = false;              // a spinner's text field has the keyboard
+std::array<bool, 8> pressedInPanel{};  // per GLUT button: its last press went to the panel
 bool worldPressUnseen = false;  // a press went to the world view and no frame has seen it yet
 ImVec2 worldPressPoint;         // where that press landed
 void (*pendingAction)(int id) = nullptr;  // a button's action, run once the frame is drawn
@@ -61,13 +61,9 @@ void (*shellSpecial)(int, int, int) = nullptr;
 void (*shellMouse)(int, int, int, int) = nullptr;
 void (*shellMotion)(int, int) = nullptr;
 
-bool HasArea() {
-    return windowWidth > 0 && windowHeight > 0;
-}
+bool HasArea() { return windowWidth > 0 && windowHeight > 0; }
 
-bool InsidePanel(int x) {
-    return HasArea() && x >= windowWidth - panelWidth;
-}
+bool InsidePanel(int x) { return HasArea() && x >= windowWidth - panelWidth; }
 
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Press latching
@@ -78,7 +74,7 @@ bool InsidePanel(int x) {
 // latch keeps such a press down until a frame has read it, then applies the release.
 template <size_t N>
 class PressLatch {
-  public:
+public:
     // Runs a backend handler that writes `down`, latching the presses and early releases it made.
     template <typename Handler>
     void Feed(bool (&down)[N], Handler handler) {
@@ -106,7 +102,7 @@ class PressLatch {
         m_releaseHeld.fill(false);
     }
 
-  private:
+private:
     std::array<bool, N> m_unseen{};       // went down since the last frame
     std::array<bool, N> m_releaseHeld{};  // went up again before a frame saw it
 };
@@ -121,7 +117,7 @@ PressLatch<std::extent<decltype(ImGuiIO::MouseDown)>::value> buttonLatch;
 // Every OpenGL state a panel frame may change, saved on construction and put back on destruction,
 // so the world's viewport, projection, blending, point size and colour are as the shell left them.
 class SavedGlState {
-  public:
+public:
     SavedGlState() {
         glGetIntegerv(GL_MATRIX_MODE, &m_matrixMode);
         glGetFloatv(GL_PROJECTION_MATRIX, m_projection);
@@ -141,7 +137,7 @@ class SavedGlState {
     SavedGlState(const SavedGlState&) = delete;
     SavedGlState& operator=(const SavedGlState&) = delete;
 
-  private:
+private:
     GLint m_matrixMode = GL_MODELVIEW;
     GLfloat m_projection[16];
     GLfloat m_modelView[16];
@@ -151,12 +147,8 @@ class SavedGlState {
 // [SECTION] Controls
 //-------------------------------------------------------------------------------------------------
 
-constexpr ImGuiDataType DataTypeOf(const int32*) {
-    return ImGuiDataType_S32;
-}
-constexpr ImGuiDataType DataTypeOf(const float*) {
-    return ImGuiDataType_Float;
-}
+constexpr ImGuiDataType DataTypeOf(const int32*) { return ImGuiDataType_S32; }
+constexpr ImGuiDataType DataTypeOf(const float*) { return ImGuiDataType_Float; }
 
 // A number field with step buttons, bound to a variable and kept within limits. While the user
 // types, the field edits a copy, so a half-typed number ("1" on the way to "150" Hz) never
@@ -176,9 +168,7 @@ Spinner<int32> velocityIterations{"Vel Iters", nullptr, 1, 500, 1, "%d"};
 Spinner<int32> positionIterations{"Pos Iters", nullptr, 0, 100, 1, "%d"};
 Spinner<float> hertz{"Hertz", nullptr, 5.0f, 200.0f, 1.0f, "%.1f"};
 
-float SpinnerWidth() {
-    return kSpinnerWidthInFonts * ImGui::GetFontSize();
-}
+float SpinnerWidth() { return kSpinnerWidthInFonts * ImGui::GetFontSize(); }
 
 template <typename T>
 void DrawSpinner(Spinner<T>* spinner) {
@@ -336,24 +326,12 @@ int RunFrame(bool render) {
 // [SECTION] Entry points and event routing
 //-------------------------------------------------------------------------------------------------
 
-void SetReshapeFunc(void (*function)(int, int)) {
-    shellReshape = function;
-}
-void SetKeyboardFunc(void (*function)(unsigned char, int, int)) {
-    shellKeyboard = function;
-}
-void SetSpecialFunc(void (*function)(int, int, int)) {
-    shellSpecial = function;
-}
-void SetMouseFunc(void (*function)(int, int, int, int)) {
-    shellMouse = function;
-}
-void SetMotionFunc(void (*function)(int, int)) {
-    shellMotion = function;
-}
-void SetKeyboardUpFunc(void (*function)(unsigned char, int, int)) {
-    shellKeyboardUp = function;
-}
+void SetReshapeFunc(void (*function)(int, int)) { shellReshape = function; }
+void SetKeyboardFunc(void (*function)(unsigned char, int, int)) { shellKeyboard = function; }
+void SetSpecialFunc(void (*function)(int, int, int)) { shellSpecial = function; }
+void SetMouseFunc(void (*function)(int, int, int, int)) { shellMouse = function; }
+void SetMotionFunc(void (*function)(int, int)) { shellMotion = function; }
+void SetKeyboardUpFunc(void (*function)(unsigned char, int, int)) { shellKeyboardUp = function; }
 
 void HandleReshape(int w, int h) {
     windowWidth = w;

@@ -21,8 +21,8 @@ constexpr float kZoomOutFactor = 1.1f;
 constexpr float kZoomInFactor = 0.9f;
 constexpr float kMaxZoom = 20.0f;
 constexpr float kMinZoom = 0.02f;
-constexpr float kPanStep = 0.5f;        // metres per arrow key, whatever the zoom
-constexpr float kOriginShift = 2.0f;    // metres per Ctrl+arrow
+constexpr float kPanStep = 0.5f;      // metres per arrow key, whatever the zoom
+constexpr float kOriginShift = 2.0f;  // metres per Ctrl+arrow
 const b2Vec2 kHomeCenter(0.0f, 20.0f);
 
 int32 testIndex = 0;
@@ -147,9 +147,7 @@ void Exit(int code) { std::exit(code); }
 
 void Keyboard(unsigned char key, int, int) {
     switch (key) {
-        case 27:
-            Exit(0);
-            break;
+        case 27: Exit(0); break;
         case 'z':
             viewZoom = b2Min(viewZoom * kZoomOutFactor, kMaxZoom);
             ResizeView();
@@ -158,17 +156,13 @@ void Keyboard(unsigned char key, int, int) {
             viewZoom = b2Max(viewZoom * kZoomInFactor, kMinZoom);
             ResizeView();
             break;
-        case 'r':
-            ReplaceTest();
-            break;
+        case 'r': ReplaceTest(); break;
         case ' ':
             if (test) {
                 test->LaunchBomb();
             }
             break;
-        case 'p':
-            Pause(0);
-            break;
+        case 'p': Pause(0); break;
         case '[':
             --testSelection;
             if (testSelection < 0) {
@@ -208,8 +202,7 @@ void KeyboardSpecial(int key, int, int) {
             settings.viewCenter = kHomeCenter;
             ResizeView();
             return;
-        default:
-            return;
+        default: return;
     }
 
     if (ctrl) {
@@ -272,8 +265,8 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
     glutInitWindowSize(width, height);
     char title[32];
-    std::snprintf(title, sizeof title, "Box2D Version %d.%d.%d", b2_version.major,
-                  b2_version.minor, b2_version.revision);
+    std::snprintf(title, sizeof title, "Box2D Version %d.%d.%d", b2_version.major, b2_version.minor,
+                  b2_version.revision);
     mainWindow = glutCreateWindow(title);
     CheckLeaksBeforeGraphicsTeardown();
 

@@ -32,9 +32,7 @@ struct Motor {
     float speed;
 };
 
-Motor MotorOf(b2WheelJoint* joint) {
-    return {joint->IsMotorEnabled(), joint->GetMotorSpeed()};
-}
+Motor MotorOf(b2WheelJoint* joint) { return {joint->IsMotorEnabled(), joint->GetMotorSpeed()}; }
 
 // Runs a script on a fresh demo: "+k" presses k, "-k" releases it, "." runs a frame.
 void Play(DemoRun& run, const std::vector<std::string>& script) {
@@ -252,7 +250,7 @@ TEST(Driving, PausedFramesSetTheMotorsButNeitherAgeNorSpawnParticles) {
 
 // The shell running in this process, its keys typed through the X server.
 class DrivingByKeys : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         testing_support::StartShellForTest();
         input.emplace();

@@ -44,7 +44,7 @@ Rgb Scaled(const b2Color& color, float factor) {
 
 // A still frame of a fresh demo: paused, so that the scene shows exactly as built.
 class DemoPicture : public testing::Test {
-  protected:
+protected:
     DemoPicture() : m_follow(false) { run.settings().pause = 1; }
 
     // A window over the world's x range [left, left + 8], then one frame into it.

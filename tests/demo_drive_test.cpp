@@ -23,9 +23,7 @@ constexpr float kSink = 0.03f;
 // The wall's inner face at the right end of the track.
 constexpr float kRightWall = 126.15351f - 0.035087585f;
 
-float WheelBottom(b2Body* wheel) {
-    return wheel->GetPosition().y - kWheelRadius;
-}
+float WheelBottom(b2Body* wheel) { return wheel->GetPosition().y - kWheelRadius; }
 
 // No wheel and no corner of the chassis lies below the ground under it.
 testing::AssertionResult CarAboveGround(tarvik_Kestover& demo) {
@@ -60,12 +58,8 @@ void RunChecked(DemoRun& run, int frames) {
     }
 }
 
-b2Body* RearWheel(tarvik_Kestover& demo) {
-    return demo.m_rearWheelJoint->GetBodyB();
-}
-b2Body* FrontWheel(tarvik_Kestover& demo) {
-    return demo.m_frontWheelJoint->GetBodyB();
-}
+b2Body* RearWheel(tarvik_Kestover& demo) { return demo.m_rearWheelJoint->GetBodyB(); }
+b2Body* FrontWheel(tarvik_Kestover& demo) { return demo.m_frontWheelJoint->GetBodyB(); }
 
 TEST(Drive, LeftAloneTheCarDropsOntoTheConcreteAndRollsOnSlowlyOnBothWheels) {
     DemoRun run;

@@ -24,16 +24,11 @@ enum class Pair { None, SteelConcrete, RubberConcrete, SteelDirt, RubberDirt };
 
 const char* Name(Pair pair) {
     switch (pair) {
-        case Pair::None:
-            return "none";
-        case Pair::SteelConcrete:
-            return "steel-concrete";
-        case Pair::RubberConcrete:
-            return "rubber-concrete";
-        case Pair::SteelDirt:
-            return "steel-dirt";
-        case Pair::RubberDirt:
-            return "rubber-dirt";
+        case Pair::None: return "none";
+        case Pair::SteelConcrete: return "steel-concrete";
+        case Pair::RubberConcrete: return "rubber-concrete";
+        case Pair::SteelDirt: return "steel-dirt";
+        case Pair::RubberDirt: return "rubber-dirt";
     }
     return "?";
 }

@@ -26,9 +26,7 @@ namespace {
 constexpr _particleType kKinds[] = {PT_SMOKE, PT_SPARK, PT_DIRT};
 const b2Vec2 kStill(0.0f, 0.0f);
 
-std::unique_ptr<tarvik_Kestover> NewDemo() {
-    return std::make_unique<tarvik_Kestover>();
-}
+std::unique_ptr<tarvik_Kestover> NewDemo() { return std::make_unique<tarvik_Kestover>(); }
 
 // The record the last spawn used.
 simpleParticle* LastSpawned(tarvik_Kestover& demo) {
@@ -316,9 +314,7 @@ b2Vec2 UnderTheChassis(tarvik_Kestover& demo) {
 }
 
 // Where a wheel's rim meets the ground below its centre.
-b2Vec2 UnderTheWheel(b2Body* wheel) {
-    return wheel->GetPosition() - b2Vec2(0.0f, 0.4f);
-}
+b2Vec2 UnderTheWheel(b2Body* wheel) { return wheel->GetPosition() - b2Vec2(0.0f, 0.4f); }
 
 // A chassis sliding over concrete: friction product 0.4, so 2.5 m/s is exactly the threshold.
 TEST(Generation, SpawnsOnlyWhenSpeedTimesFrictionsExceedsOne) {

@@ -13,9 +13,7 @@
 
 namespace {
 
-std::unique_ptr<tarvik_Kestover> NewDemo() {
-    return std::make_unique<tarvik_Kestover>();
-}
+std::unique_ptr<tarvik_Kestover> NewDemo() { return std::make_unique<tarvik_Kestover>(); }
 
 std::vector<b2Body*> Bodies(b2World* world) {
     std::vector<b2Body*> bodies;

@@ -39,9 +39,7 @@ constexpr int kStatusBaseline = 75;  // "4wd is …" while not paused
 struct Band {
     int top, bottom;
 };
-constexpr Band TextBand(int baseline) {
-    return {baseline - 16, baseline + 5};
-}
+constexpr Band TextBand(int baseline) { return {baseline - 16, baseline + 5}; }
 
 // The world's colours as the renderer lays them on black: outlines at full colour, fills at a
 // quarter (half the colour at half alpha).
@@ -59,9 +57,7 @@ bool Matches(const Rgb& pixel, const Rgb& colour) {
 std::function<bool(const Rgb&)> Is(const Rgb& colour) {
     return [colour](const Rgb& pixel) { return Matches(pixel, colour); };
 }
-bool IsBlack(const Rgb& pixel) {
-    return pixel.r == 0 && pixel.g == 0 && pixel.b == 0;
-}
+bool IsBlack(const Rgb& pixel) { return pixel.r == 0 && pixel.g == 0 && pixel.b == 0; }
 
 // Polls until the condition holds or the time is up; returns whether it held.
 bool Eventually(const std::function<bool()>& condition, double seconds = kPatience) {

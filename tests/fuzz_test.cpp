@@ -45,7 +45,7 @@ constexpr int kEventsPerSeed = 10000;
 constexpr int kSceneBodies = 6;
 
 class Random {
-  public:
+public:
     explicit Random(uint32_t seed) : m_engine(seed) {}
     // Uniform in [lo, hi], both ends included.
     int64_t Between(int64_t lo, int64_t hi) {
@@ -60,13 +60,11 @@ class Random {
         return choices[Between(0, N - 1)];
     }
 
-  private:
+private:
     std::mt19937 m_engine;
 };
 
-bool Finite(const b2Vec2& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
+bool Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // The first invariant the running shell breaks, or nothing.
 std::string BrokenInvariant() {
@@ -226,7 +224,7 @@ bool KeepPressOffQuit() {
 
 // Real X input to the shell's window, for the cases that need modifier keys.
 class XInput {
-  public:
+public:
     XInput() {
         const std::string command = "DISPLAY=" + testing_support::UsePrivateDisplay() +
                                     " xdotool search --onlyvisible --name '^Box2D Version'";
@@ -259,12 +257,12 @@ class XInput {
         testing_support::PumpEvents(20);
     }
 
-  private:
+private:
     unsigned long m_window = 0;
 };
 
 class EventFuzzer {
-  public:
+public:
     EventFuzzer(uint32_t seed, const XInput& xInput) : m_random(seed), m_xInput(xInput) {
         m_width = m_realWidth = glutGet(GLUT_WINDOW_WIDTH);
         m_height = m_realHeight = glutGet(GLUT_WINDOW_HEIGHT);
@@ -297,7 +295,7 @@ class EventFuzzer {
         return "";
     }
 
-  private:
+private:
     // Frames are costly, events cheap: a frame every few to a couple of dozen events.
     int NextFrameGap() { return static_cast<int>(m_random.Between(5, 25)); }
 
@@ -320,16 +318,12 @@ class EventFuzzer {
     // sometimes far away or at the ends of the int range.
     int Coordinate(int size) {
         switch (m_random.Between(0, 9)) {
-            case 0:
-                return static_cast<int>(m_random.Between(-300, -1));
-            case 1:
-                return static_cast<int>(m_random.Between(size, size + 300));
-            case 2:
-                return static_cast<int>(m_random.Between(-2000000, 2000000));
+            case 0: return static_cast<int>(m_random.Between(-300, -1));
+            case 1: return static_cast<int>(m_random.Between(size, size + 300));
+            case 2: return static_cast<int>(m_random.Between(-2000000, 2000000));
             case 3:
                 return m_random.Pick({INT_MIN, INT_MIN + 1, -65536, 65535, INT_MAX - 1, INT_MAX});
-            default:
-                return static_cast<int>(m_random.Between(0, b2Max(size - 1, 0)));
+            default: return static_cast<int>(m_random.Between(0, b2Max(size - 1, 0)));
         }
     }
 
@@ -350,12 +344,9 @@ class EventFuzzer {
     // the arrows and the navigation block (100 to 108), and freeglut's additions (109 to 119).
     int SpecialKey() {
         switch (m_random.Between(0, 2)) {
-            case 0:
-                return static_cast<int>(m_random.Between(GLUT_KEY_F1, GLUT_KEY_F12));
-            case 1:
-                return static_cast<int>(m_random.Between(GLUT_KEY_LEFT, GLUT_KEY_INSERT));
-            default:
-                return static_cast<int>(m_random.Between(GLUT_KEY_NUM_LOCK, GLUT_KEY_SUPER_R));
+            case 0: return static_cast<int>(m_random.Between(GLUT_KEY_F1, GLUT_KEY_F12));
+            case 1: return static_cast<int>(m_random.Between(GLUT_KEY_LEFT, GLUT_KEY_INSERT));
+            default: return static_cast<int>(m_random.Between(GLUT_KEY_NUM_LOCK, GLUT_KEY_SUPER_R));
         }
     }
 
@@ -567,9 +558,7 @@ void FuzzSeed(uint32_t seed, int events) {
 
 class Fuzz : public testing::TestWithParam<uint32_t> {};
 
-TEST_P(Fuzz, InvariantsHoldUnderRandomEvents) {
-    FuzzSeed(GetParam(), kEventsPerSeed);
-}
+TEST_P(Fuzz, InvariantsHoldUnderRandomEvents) { FuzzSeed(GetParam(), kEventsPerSeed); }
 
 // Ten processes of ten thousand events each, run in parallel by the test driver.
 INSTANTIATE_TEST_SUITE_P(Seeds, Fuzz, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u));

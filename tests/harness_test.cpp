@@ -47,13 +47,11 @@ b2Body* AddDriftingBody(b2World* world, b2Vec2 velocity) {
     return body;
 }
 
-bool IsTextColor(const Rgb& p) {
-    return Near(p, 230, 153, 153);
-}
+bool IsTextColor(const Rgb& p) { return Near(p, 230, 153, 153); }
 
 // A test being stepped in a real window: 100 pixels per metre over [-2, 2] × [-2, 2].
 class Stepping : public ::testing::Test {
-  protected:
+protected:
     Stepping() : window(400, 400, b2Vec2(-2.0f, -2.0f), b2Vec2(2.0f, 2.0f)) {}
 
     bool ColorNear(const Image& image, b2Vec2 world, int r, int g, int b, int radius = 1) const {
@@ -251,7 +249,7 @@ TEST_F(Stepping, ProfileTotalsIncludePausedFramesAndMaximaNeverShrink) {
 // Boxes resting in rows on shelves, two contact points each, well apart on screen: 10 pixels per
 // metre, so that every recorded point shows as a square of its own.
 class CrowdedScene : public ::testing::Test {
-  protected:
+protected:
     static constexpr int kRows = 20;
     static constexpr int kBoxesPerRow = 55;
 
@@ -307,7 +305,7 @@ TEST_F(CrowdedScene, RecordsAndDrawsExactly2048ContactPoints) {
 // One heavy box sliding over the ground, so that its contact points carry both a normal and a
 // friction impulse.
 class ContactOverlay : public Stepping {
-  protected:
+protected:
     ContactOverlay() {
         AddBox(test.m_world, b2_staticBody, b2Vec2(0.0f, -1.0f), b2Vec2(3.0f, 0.5f));
         b2Body* box =

@@ -25,9 +25,7 @@ using testing_support::ShellInput;
 
 namespace {
 
-b2Vec2& ViewCenter() {
-    return shell_state::CurrentSettings().viewCenter;
-}
+b2Vec2& ViewCenter() { return shell_state::CurrentSettings().viewCenter; }
 
 int32 ViewportWidth() {
     int32 left, bottom, width, height;
@@ -41,7 +39,7 @@ int Count(const std::vector<unsigned char>& keys, unsigned char key) {
 
 // The shell with the recording stand-in as its test, paused so that nothing moves by itself.
 class Input : public ::testing::Test {
-  protected:
+protected:
     Input() {
         testing_support::UseRecordingTestInShell();
         testing_support::StartShellForTest();

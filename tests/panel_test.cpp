@@ -68,14 +68,10 @@ struct PanelView {
     std::vector<Row> rows;  // top to bottom
 };
 
-bool IsBlack(const Rgb& pixel) {
-    return pixel.r == 0 && pixel.g == 0 && pixel.b == 0;
-}
+bool IsBlack(const Rgb& pixel) { return pixel.r == 0 && pixel.g == 0 && pixel.b == 0; }
 
 // Text is drawn white; frames, borders and check marks are all darker in some channel.
-bool IsText(const Rgb& pixel) {
-    return std::min({pixel.r, pixel.g, pixel.b}) > 150;
-}
+bool IsText(const Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 150; }
 
 PanelView FindPanel(const Image& image) {
     PanelView view;
@@ -251,7 +247,7 @@ bool Eventually(const std::function<bool()>& condition, double seconds = 10.0) {
 //-------------------------------------------------------------------------------------------------
 
 class PanelInProcess : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         testing_support::StartShellForTest();
         m_screen = std::make_unique<testing_support::ShellInput>();

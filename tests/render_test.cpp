@@ -30,7 +30,7 @@ const b2Vec2 kUpper(2.0f, 2.0f);
 const b2Color kColor(1.0f, 0.6f, 0.2f);
 
 class Renderer : public ::testing::Test {
-  protected:
+protected:
     Renderer() : window(kSize, kSize, kLower, kUpper) {}
 
     Rgb PixelAt(const Image& image, b2Vec2 world) const {
@@ -58,9 +58,7 @@ class Renderer : public ::testing::Test {
     DebugDraw draw;
 };
 
-bool IsBlack(const Rgb& pixel) {
-    return Near(pixel, 0, 0, 0);
-}
+bool IsBlack(const Rgb& pixel) { return Near(pixel, 0, 0, 0); }
 
 TEST_F(Renderer, SolidPolygonFillsAtAQuarterOfItsColourAndOutlinesAtFull) {
     const b2Vec2 square[] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
@@ -324,9 +322,7 @@ Matrix ReadMatrix(GLenum which) {
     return matrix;
 }
 
-bool IsTextColor(const Rgb& p) {
-    return Near(p, 230, 153, 153);
-}
+bool IsTextColor(const Rgb& p) { return Near(p, 230, 153, 153); }
 
 // The rows and columns that text pixels occupy; empty (first > last) when there are none.
 struct Extent {

@@ -41,9 +41,7 @@ Viewport CurrentViewport() {
     return v;
 }
 
-b2Vec2& ViewCenter() {
-    return shell_state::CurrentSettings().viewCenter;
-}
+b2Vec2& ViewCenter() { return shell_state::CurrentSettings().viewCenter; }
 
 // The projection and viewport put ConvertScreenToWorld's world point back on its pixel, and
 // the view spans 25 × zoom metres either side of the centre vertically.
@@ -74,7 +72,7 @@ void ExpectProjectionMatchesMapping() {
 
 // The shell with the recording stand-in as its test, whose step never moves the view.
 class ShellView : public ::testing::Test {
-  protected:
+protected:
     ShellView() {
         testing_support::UseRecordingTestInShell();
         testing_support::StartShellForTest();

@@ -16,8 +16,8 @@ TEST(Program, OpensTitledWindowAndQuitsOnEscape) {
     EXPECT_EQ(width, 1280);
     EXPECT_EQ(height, 720);
     char title[32];
-    std::snprintf(title, sizeof title, "Box2D Version %d.%d.%d", b2_version.major,
-                  b2_version.minor, b2_version.revision);
+    std::snprintf(title, sizeof title, "Box2D Version %d.%d.%d", b2_version.major, b2_version.minor,
+                  b2_version.revision);
     EXPECT_EQ(program.Title(), title);
 
     program.Key("Escape");

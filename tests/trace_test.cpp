@@ -76,9 +76,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-int FrameOf(const std::string& line) {
-    return std::atoi(line.c_str());
-}
+int FrameOf(const std::string& line) { return std::atoi(line.c_str()); }
 
 // "frame x y angle speed records smoke spark dirt" with six decimals, one space apart: the line
 // is exactly what printing its own values in that format gives.

@@ -18,13 +18,13 @@ namespace testing_support {
 // Sets g_followCar for a test and gives the program's value back afterwards: the flag is a
 // global that outlives every demo.
 class FollowCarGuard {
-  public:
+public:
     explicit FollowCarGuard(bool follow) : m_saved(g_followCar) { g_followCar = follow; }
     ~FollowCarGuard() { g_followCar = m_saved; }
     FollowCarGuard(const FollowCarGuard&) = delete;
     FollowCarGuard& operator=(const FollowCarGuard&) = delete;
 
-  private:
+private:
     bool m_saved;
 };
 
@@ -32,7 +32,7 @@ class FollowCarGuard {
 // so the constructor makes sure a window with a current OpenGL context exists; frames draw into
 // whatever window is current.
 class DemoRun {
-  public:
+public:
     DemoRun();
 
     tarvik_Kestover& demo() { return *m_demo; }
@@ -53,7 +53,7 @@ class DemoRun {
     // The records the last frame spawned, in spawn order.
     const std::vector<simpleParticle*>& spawnedLastFrame() const { return m_spawnedLastFrame; }
 
-  private:
+private:
     struct PoolState {
         size_t size;  // records in the pool
         int next;     // m_nextParticleIndex
@@ -84,7 +84,7 @@ _particleType KindOf(tarvik_Kestover& demo, simpleParticle* particle);
 // whose manifold places its points at the given world points (none: a contact without points),
 // with fixture A's local +y as the normal. The world never sees it.
 class ProbeContact : public b2Contact {
-  public:
+public:
     ProbeContact(b2Fixture* fixtureA, b2Fixture* fixtureB,
                  const std::vector<b2Vec2>& worldPoints = {});
     void Evaluate(b2Manifold*, const b2Transform&, const b2Transform&) override {}

@@ -74,8 +74,8 @@ Image ReadWindow(GLenum buffer) {
     image.pixels.resize(static_cast<size_t>(image.width) * image.height);
     for (int y = 0; y < image.height; ++y) {
         // OpenGL's rows run from the bottom; the image's from the top.
-        const unsigned char* row = raw.data() + static_cast<size_t>(image.height - 1 - y) *
-                                                    image.width * 4;
+        const unsigned char* row =
+            raw.data() + static_cast<size_t>(image.height - 1 - y) * image.width * 4;
         for (int x = 0; x < image.width; ++x) {
             image.pixels[static_cast<size_t>(y) * image.width + x] = {row[4 * x], row[4 * x + 1],
                                                                       row[4 * x + 2]};

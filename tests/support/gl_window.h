@@ -2,9 +2,8 @@
 // and read the pixels back.
 #pragma once
 
-#include <box2d/box2d.h>
-
 #include <GL/gl.h>
+#include <box2d/box2d.h>
 
 #include "support/image.h"
 

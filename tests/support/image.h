@@ -18,8 +18,7 @@ struct Image {
 
     Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     // Pixels in the rectangle [x0, x1) × [y0, y1) (clipped to the image) that match.
-    int Count(const std::function<bool(const Rgb&)>& matches, int x0, int y0, int x1,
-              int y1) const;
+    int Count(const std::function<bool(const Rgb&)>& matches, int x0, int y0, int x1, int y1) const;
     int Count(const std::function<bool(const Rgb&)>& matches) const {
         return Count(matches, 0, 0, width, height);
     }

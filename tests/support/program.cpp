@@ -67,9 +67,7 @@ void Run(const std::string& command) {
 
 }  // namespace
 
-void Sleep(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
                                const std::string& program) {
@@ -169,9 +167,7 @@ void RunningProgram::Click(int x, int y, int button) const {
             std::to_string(button));
 }
 
-Image RunningProgram::Screenshot() const {
-    return CaptureWindow(Connection(), m_window);
-}
+Image RunningProgram::Screenshot() const { return CaptureWindow(Connection(), m_window); }
 
 std::string RunningProgram::Title() const {
     char* name = nullptr;

@@ -16,13 +16,9 @@ RecordingTest::RecordingTest() {
     s_maxAlive = std::max(s_maxAlive, s_alive);
 }
 
-RecordingTest::~RecordingTest() {
-    --s_alive;
-}
+RecordingTest::~RecordingTest() { --s_alive; }
 
-Test* RecordingTest::Create() {
-    return new RecordingTest;
-}
+Test* RecordingTest::Create() { return new RecordingTest; }
 
 void RecordingTest::Step(Settings* settings) {
     m_stepRates.push_back(settings->hz);
@@ -32,13 +28,9 @@ void RecordingTest::Step(Settings* settings) {
     Test::Step(settings);
 }
 
-void RecordingTest::Keyboard(unsigned char key) {
-    m_keysPressed.push_back(key);
-}
+void RecordingTest::Keyboard(unsigned char key) { m_keysPressed.push_back(key); }
 
-void RecordingTest::KeyboardUp(unsigned char key) {
-    m_keysReleased.push_back(key);
-}
+void RecordingTest::KeyboardUp(unsigned char key) { m_keysReleased.push_back(key); }
 
 void RecordingTest::MouseDown(const b2Vec2& p) {
     m_mouseDowns.push_back(p);
@@ -50,13 +42,9 @@ void RecordingTest::MouseUp(const b2Vec2& p) {
     Test::MouseUp(p);
 }
 
-void RecordingTest::JointDestroyed(b2Joint* joint) {
-    m_destroyedJoints.push_back(joint);
-}
+void RecordingTest::JointDestroyed(b2Joint* joint) { m_destroyedJoints.push_back(joint); }
 
-void UseRecordingTestInShell() {
-    g_testEntries[0].create = RecordingTest::Create;
-}
+void UseRecordingTestInShell() { g_testEntries[0].create = RecordingTest::Create; }
 
 RecordingTest* CurrentRecordingTest() {
     return dynamic_cast<RecordingTest*>(shell_state::CurrentTest());

@@ -13,7 +13,7 @@
 namespace testing_support {
 
 class RecordingTest : public Test {
-  public:
+public:
     RecordingTest();
     ~RecordingTest() override;
 

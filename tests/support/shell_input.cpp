@@ -68,9 +68,7 @@ void ShellInput::MovePointer(int x, int y) const {
     Xdotool("mousemove --window %w " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void ShellInput::Key(const std::string& keys) const {
-    Xdotool("key --delay 20 " + keys);
-}
+void ShellInput::Key(const std::string& keys) const { Xdotool("key --delay 20 " + keys); }
 
 Image ShellInput::Screenshot() const {
     // A connection of its own: the windowing library's is private to it.

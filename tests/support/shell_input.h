@@ -11,7 +11,7 @@
 namespace testing_support {
 
 class ShellInput {
-  public:
+public:
     // Finds the shell's window (start the shell first), puts all of it on the screen and moves
     // the pointer into it, so that key events reach it.
     ShellInput();
@@ -26,7 +26,7 @@ class ShellInput {
     // What the window shows on screen, as the X server has it.
     Image Screenshot() const;
 
-  private:
+private:
     unsigned long m_window = 0;
 };
 
