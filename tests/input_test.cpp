@@ -64,6 +64,16 @@ protected:
         *y = 300;
     }
 
+    // A dynamic body with one fixture of the shape, centred on a world point, for picking.
+    b2Body* AddBodyAt(const b2Vec2& point, const b2Shape& shape) {
+        b2BodyDef bodyDef;
+        bodyDef.type = b2_dynamicBody;
+        bodyDef.position = point;
+        b2Body* body = test().m_world->CreateBody(&bodyDef);
+        body->CreateFixture(&shape, 1.0f);
+        return body;
+    }
+
     std::optional<ShellInput> input;  // once the shell's window exists
 };
 
@@ -229,13 +239,9 @@ TEST_F(Input, ModifiersChooseBetweenPickingAndAimingABomb) {
     WorldPixel(&x, &y);
     const b2Vec2 point = ConvertScreenToWorld(x, y);
     // A body under the pointer, so that a pick shows as a drag.
-    b2BodyDef bodyDef;
-    bodyDef.type = b2_dynamicBody;
-    bodyDef.position = point;
-    b2Body* body = test().m_world->CreateBody(&bodyDef);
     b2PolygonShape box;
     box.SetAsBox(0.5f, 0.5f);
-    body->CreateFixture(&box, 1.0f);
+    AddBodyAt(point, box);
     input->MovePointer(x, y);
 
     struct Row {
@@ -316,13 +322,9 @@ TEST_F(Input, LeftDragMovesTheJointTargetToThePointUnderTheCursor) {
     int x = 0;
     int y = 0;
     WorldPixel(&x, &y);
-    b2BodyDef bodyDef;
-    bodyDef.type = b2_dynamicBody;
-    bodyDef.position = ConvertScreenToWorld(x, y);
-    b2Body* body = test().m_world->CreateBody(&bodyDef);
     b2CircleShape circle;
     circle.m_radius = 0.5f;
-    body->CreateFixture(&circle, 1.0f);
+    b2Body* body = AddBodyAt(ConvertScreenToWorld(x, y), circle);
 
     input->MovePointer(x, y);
     input->Xdotool("mousedown 1");
@@ -345,12 +347,9 @@ TEST_F(Input, MiddleButtonAndWheelDoNothing) {
     int x = 0;
     int y = 0;
     WorldPixel(&x, &y);
-    b2BodyDef bodyDef;
-    bodyDef.type = b2_dynamicBody;
-    bodyDef.position = ConvertScreenToWorld(x, y);
     b2PolygonShape box;
     box.SetAsBox(0.5f, 0.5f);
-    test().m_world->CreateBody(&bodyDef)->CreateFixture(&box, 1.0f);
+    AddBodyAt(ConvertScreenToWorld(x, y), box);
     input->MovePointer(x, y);
     const b2Vec2 center = ViewCenter();
     const float zoom = shell_state::ViewZoom();
