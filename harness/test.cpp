@@ -151,19 +151,19 @@ void Test::Step(Settings* settings) {
     m_world->Step(timeStep, settings->velocityIterations, settings->positionIterations);
     m_world->DebugDraw();
 
+    // Maxima and totals count the steps that were taken: a call with a time step of 0 solves
+    // nothing and leaves parts of the world's profile from the last step that did.
     if (timeStep > 0.0f) {
         ++m_stepCount;
+        const b2Profile& profile = m_world->GetProfile();
+        for (const ProfileLine& line : kProfileLines) {
+            m_maxProfile.*line.timing = b2Max(m_maxProfile.*line.timing, profile.*line.timing);
+            m_totalProfile.*line.timing += profile.*line.timing;
+        }
     }
 
     if (settings->drawStats) {
         DrawStatistics();
-    }
-
-    // Maxima and totals accumulate on every call, paused ones included.
-    const b2Profile& profile = m_world->GetProfile();
-    for (const ProfileLine& line : kProfileLines) {
-        m_maxProfile.*line.timing = b2Max(m_maxProfile.*line.timing, profile.*line.timing);
-        m_totalProfile.*line.timing += profile.*line.timing;
     }
 
     if (settings->drawProfile) {

@@ -227,23 +227,44 @@ TEST_F(Stepping, ProfileAveragesAreZeroUntilAStepWithAPositiveTimeStep) {
     }
 }
 
-TEST_F(Stepping, ProfileTotalsIncludePausedFramesAndMaximaNeverShrink) {
+// A paused frame solves nothing, while the world's profile keeps parts of the last step that did:
+// only frames that step add to the totals and maxima, or pausing would skew the averages.
+TEST_F(Stepping, ProfileTotalsAndMaximaCountOnlyTheStepsTaken) {
     for (int i = 0; i < 20; ++i) {
         AddBox(test.m_world, b2_dynamicBody, b2Vec2(0.05f * i, 0.3f * i), b2Vec2(0.1f, 0.1f));
     }
-    settings.pause = 1;
-    float total = 0.0f;
-    float largest = 0.0f;
-    for (int i = 0; i < 5; ++i) {
+    b2Profile total{};
+    b2Profile largest{};
+    const auto stepAndCheck = [&](int32 pause, int32 singleStep, bool counts) {
+        settings.pause = pause;
+        settings.singleStep = singleStep;
         test.Step(&settings);
         const b2Profile& profile = test.m_world->GetProfile();
-        total += profile.collide;
-        largest = b2Max(largest, profile.collide);
-        EXPECT_FLOAT_EQ(test.m_totalProfile.collide, total);
-        EXPECT_FLOAT_EQ(test.m_maxProfile.collide, largest);
+        if (counts) {
+            total.solve += profile.solve;
+            total.collide += profile.collide;
+            largest.solve = b2Max(largest.solve, profile.solve);
+            largest.collide = b2Max(largest.collide, profile.collide);
+        }
+        EXPECT_FLOAT_EQ(test.m_totalProfile.solve, total.solve);
+        EXPECT_FLOAT_EQ(test.m_totalProfile.collide, total.collide);
+        EXPECT_FLOAT_EQ(test.m_maxProfile.solve, largest.solve);
+        EXPECT_FLOAT_EQ(test.m_maxProfile.collide, largest.collide);
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("running");
+        stepAndCheck(0, 0, true);
     }
-    EXPECT_EQ(test.m_stepCount, 0);
-    EXPECT_GT(total, 0.0f);
+    EXPECT_GT(total.solve, 0.0f);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("paused");
+        stepAndCheck(1, 0, false);
+    }
+    {
+        SCOPED_TRACE("single step");
+        stepAndCheck(1, 1, true);
+    }
+    EXPECT_EQ(test.m_stepCount, 6);
 }
 
 // Boxes resting in rows on shelves, two contact points each, well apart on screen: 10 pixels per
