@@ -228,11 +228,15 @@ void tarvik_Kestover::Step(Settings* settings) {
     m_world->SetDebugDraw(&m_debugDraw);
 
     // Most of the track lies outside the view; each shape drawn costs the renderer whether it
-    // lands on screen or not, so fixtures wholly outside the view are passed over.
+    // lands on screen or not, so fixtures wholly outside the view are passed over. The box is
+    // the shape's where its body is now: the world keeps a static body's stored boxes where they
+    // were when an origin shift moves the body.
     b2AABB view;
     const bool culling = visibleArea(&view);
     for (b2Fixture* fixture : m_groundFixtures) {
-        if (culling && !b2TestOverlap(view, fixture->GetAABB(0))) {
+        b2AABB box;
+        fixture->GetShape()->ComputeAABB(&box, fixture->GetBody()->GetTransform(), 0);
+        if (culling && !b2TestOverlap(view, box)) {
             continue;
         }
         drawFixture(fixture,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "demo/kestover.h"
 #include "support/demo_run.h"
@@ -272,6 +273,59 @@ TEST_F(DemoPicture, StatusLineFollowsTheFourKey) {
     EXPECT_EQ(rightmostTextColumn(offAgain, 100), offEnd);
     // Nothing follows the status line.
     EXPECT_EQ(rightmostTextColumn(on, 125), -1);
+}
+
+// An origin shift moves every body, the static ground too, while the world keeps the ground's
+// stored boxes where they were; whatever the shifts, a window moved with them shows the picture
+// it showed before, with the whole track in it.
+TEST_F(DemoPicture, TheTrackStaysDrawnAfterOriginShifts) {
+    struct Case {
+        const char* keys;  // as the shell's Ctrl+arrow keys give them
+        std::vector<b2Vec2> shifts;
+    };
+    const b2Vec2 down(0.0f, 2.0f), up(0.0f, -2.0f), left(2.0f, 0.0f), right(-2.0f, 0.0f);
+    const Case cases[] = {
+        {"Ctrl+Down x10", std::vector<b2Vec2>(10, down)},
+        {"Ctrl+Right x3", std::vector<b2Vec2>(3, right)},
+        {"Ctrl+Left, Up, Up, Right x5, Down",
+         {left, up, up, right, right, right, right, right, down}},
+    };
+    // The car's start and the track's left end, 25 pixels per metre.
+    const b2Vec2 lower(-62.0f, -8.0f);
+    const b2Vec2 upper(-46.0f, 12.0f);
+    run.Frame();  // the first frame's text lies higher up
+    const auto frame = [&](b2Vec2 offset) {
+        GlWindow window(kWidth, kHeight, lower - offset, upper - offset);
+        run.Frame();
+        return ReadWindow(GL_BACK);
+    };
+    const Image before = frame(b2Vec2_zero);
+    const auto isGround = [](const Rgb& p) {
+        return Near(p, Scaled(kConcrete, 0.25f).r, Scaled(kConcrete, 0.25f).g,
+                    Scaled(kConcrete, 0.25f).b);
+    };
+    ASSERT_GT(before.Count(isGround, 0, 110, kWidth, kHeight), kWidth * kHeight / 10)
+        << "the window shows concrete";
+
+    b2Vec2 total = b2Vec2_zero;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const b2Vec2& shift : c.shifts) {
+            run.demo().ShiftOrigin(shift);
+            total += shift;
+        }
+        const Image after = frame(total);
+        // Below the text lines, the same picture but for the odd pixel on an edge that the
+        // shifted coordinates round the other way.
+        int differences = 0;
+        for (int y = 110; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb a = before.At(x, y);
+                differences += !Near(after.At(x, y), a.r, a.g, a.b, 2);
+            }
+        }
+        EXPECT_LT(differences, kWidth * (kHeight - 110) / 200);
+    }
 }
 
 }  // namespace
