@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "harness/test.h"
+#include "shell/held_keys.h"
 #include "shell/leak_check.h"
 #include "shell/panel.h"
 
@@ -43,6 +44,7 @@ int32 tw = 0;
 int32 th = 0;
 bool rMouseDown = false;
 b2Vec2 lastp(0.0f, 0.0f);
+HeldKeys heldKeys;  // tells the auto-repeat of a held key from a new press
 
 // The world rectangle the view shows. False while the viewport has no area (a minimised window),
 // when there is nothing to map onto and the view is kept as it was.
@@ -146,6 +148,10 @@ void Restart(int) {
 void Exit(int code) { std::exit(code); }
 
 void Keyboard(unsigned char key, int, int) {
+    // A toggle acts once per press of the key, however long it is held; the test's keys are
+    // toggles or held drive keys, for which a repeat adds nothing either. Zoom, restart, the
+    // bomb and the test list repeat while their key is held.
+    const bool repeat = heldKeys.Press(key);
     switch (key) {
         case 27: Exit(0); break;
         case 'z':
@@ -162,7 +168,11 @@ void Keyboard(unsigned char key, int, int) {
                 test->LaunchBomb();
             }
             break;
-        case 'p': Pause(0); break;
+        case 'p':
+            if (!repeat) {
+                Pause(0);
+            }
+            break;
         case '[':
             --testSelection;
             if (testSelection < 0) {
@@ -176,7 +186,7 @@ void Keyboard(unsigned char key, int, int) {
             }
             break;
         default:
-            if (test) {
+            if (test && !repeat) {
                 test->Keyboard(key);
             }
             break;
@@ -184,6 +194,7 @@ void Keyboard(unsigned char key, int, int) {
 }
 
 void KeyboardUp(unsigned char key, int, int) {
+    heldKeys.Release(key);
     if (test) {
         test->KeyboardUp(key);
     }
@@ -269,6 +280,7 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
                   b2_version.revision);
     mainWindow = glutCreateWindow(title);
     CheckLeaksBeforeGraphicsTeardown();
+    HeldKeys::UseDetectableAutoRepeat();
 
     glutDisplayFunc(SimulationLoop);
     // A close by the window manager ends the process with status 0, as the windowing library

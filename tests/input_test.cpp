@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@
 #include "support/recording_test.h"
 #include "support/shell_input.h"
 #include "support/view_probe.h"
+
+// Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
 
 using testing_support::CurrentRecordingTest;
 using testing_support::RecordingTest;
@@ -144,6 +149,61 @@ TEST_F(Input, ShellKeysActAndOnlyTheirReleasesReachTheTest) {
         EXPECT_EQ(shell_state::TestIndex(), 0);
         EXPECT_EQ(RecordingTest::s_created, created);
     }
+}
+
+// A key held past the keyboard's repeat delay, with the X server's own auto-repeat: a toggle acts
+// once per press, the test sees one press of its keys however long they are held (also while
+// Shift comes and goes during the hold), and zooming repeats.
+TEST_F(Input, HeldKeysRepeatOnlyWhereARepeatHelps) {
+    // The private server's keyboard repeats sooner than a desk's, to keep the holds short.
+    XkbSetAutoRepeatRate(glXGetCurrentDisplay(), XkbUseCoreKbd, 150, 30);
+    XSync(glXGetCurrentDisplay(), False);
+    const auto hold = [&](const std::string& down, const std::string& during,
+                          const std::string& up) {
+        const auto waitFor = [](int milliseconds) {
+            const auto end =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            RunFramesUntil([&] { return std::chrono::steady_clock::now() > end; });
+        };
+        input->Xdotool("keydown " + down);
+        waitFor(450);
+        if (!during.empty()) {
+            input->Xdotool(during);
+            waitFor(300);
+        }
+        SendAndSettle("keyup " + up);
+    };
+
+    const float zoom = shell_state::ViewZoom();
+    hold("z", "", "z");
+    EXPECT_GT(shell_state::ViewZoom(), zoom * 1.1f * 1.1f * 1.1f) << "the X server repeats keys";
+    EXPECT_EQ(Count(test().m_keysReleased, 'z'), 1) << "no release between the repeats";
+
+    const int32 pause = shell_state::CurrentSettings().pause;
+    hold("p", "", "p");
+    EXPECT_EQ(shell_state::CurrentSettings().pause, 1 - pause);
+
+    for (const char* key : {"4", "f", "d"}) {
+        SCOPED_TRACE(key);
+        test().m_keysPressed.clear();
+        test().m_keysReleased.clear();
+        hold(key, "", key);
+        EXPECT_EQ(Count(test().m_keysPressed, key[0]), 1);
+        EXPECT_EQ(Count(test().m_keysReleased, key[0]), 1);
+    }
+
+    // Shift pressed and released while 'd' is held: its repeats come as 'D', then as 'd' again.
+    test().m_keysPressed.clear();
+    test().m_keysReleased.clear();
+    hold("d", "keydown shift sleep 0.3 keyup shift", "d");
+    EXPECT_EQ(Count(test().m_keysPressed, 'd'), 1);
+    EXPECT_EQ(Count(test().m_keysPressed, 'D'), 0);
+    EXPECT_EQ(Count(test().m_keysReleased, 'd'), 1);
+
+    // Two quick presses are two presses.
+    test().m_keysPressed.clear();
+    SendAndSettle("key --delay 0 4 4");
+    EXPECT_EQ(Count(test().m_keysPressed, '4'), 2);
 }
 
 TEST_F(Input, RKeyRestartsTheTestAndKeepsTheView) {
