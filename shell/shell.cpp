@@ -272,13 +272,16 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     entry = &g_testEntries[testIndex];
     test = entry->create();
 
+    // The default size is set first, so that a size on the command line (-geometry) wins.
+    glutInitWindowSize(width, height);
     glutInit(argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
-    glutInitWindowSize(width, height);
     char title[32];
     std::snprintf(title, sizeof title, "Box2D Version %d.%d.%d", b2_version.major, b2_version.minor,
                   b2_version.revision);
     mainWindow = glutCreateWindow(title);
+    width = glutGet(GLUT_WINDOW_WIDTH);
+    height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();
     HeldKeys::UseDetectableAutoRepeat();
 

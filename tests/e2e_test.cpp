@@ -320,6 +320,24 @@ TEST(EndToEnd, WindowShowsTrackAndCarInTheirColoursOnBlack) {
     }
 }
 
+// A size on the command line goes to the windowing library and wins over the default.
+TEST(EndToEnd, GeometryOnTheCommandLineSizesTheWindow) {
+    RunningProgram program({"-geometry", "1024x600"});
+    int width = 0;
+    int height = 0;
+    program.Size(&width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 600);
+    Image image;
+    ASSERT_TRUE(Eventually([&] {
+        image = program.Screenshot();
+        return image.width == 1024 && WorldWidth(image) < 1024 &&
+               image.Count(Is(kWheelFill)) > 1000;
+    })) << "the car in the world view beside the panel";
+    EXPECT_EQ(image.height, 600);
+    EXPECT_EQ(WideButtons(image).size(), 4u);
+}
+
 TEST(EndToEnd, DrivingMovesTheGroundUnderTheFollowedCarAndThrowsSmoke) {
     RunningProgram program;
     Image start;
