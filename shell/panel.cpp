@@ -3,16 +3,20 @@
 //
 // Index (search for "[SECTION]"):
 //   [SECTION] State
-//   [SECTION] Press latching
 //   [SECTION] OpenGL state
 //   [SECTION] Controls
 //   [SECTION] Frames
 //   [SECTION] Entry points and event routing
 //
+// How input reaches the panel: ImGui's GLUT backend only records whether each key and button is
+// down now, and a frame reads that once, so two changes between frames (a quick click, two fast
+// Backspaces, a click followed at once by a key) would lose all but the last. Every event that
+// changes a key or button is therefore seen by a frame of its own, laid out but not drawn, before
+// the next event arrives; the panel's focus is known after each event.
+//
 // Known limits:
-//   - Two presses of the same key or button that both arrive between two frames count as one.
-//   - Spinners are ImGui input fields with "-" and "+" step buttons; a typed value reaches its
-//     variable, clamped, when the edit ends (Enter, Tab, a click elsewhere), not on every key.
+//   - A typed value reaches its variable, clamped, when the edit ends (Enter, Tab, a click
+//     elsewhere), not on every key; the "-" and "+" buttons write it at once.
 #include "shell/panel.h"
 
 #include <GL/freeglut.h>
@@ -24,7 +28,10 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
-#include <cstddef>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 namespace panel {
@@ -47,12 +54,10 @@ int32 testCount = 0;   // registry elements before the terminator
 bool created = false;  // Create has run; before that every event passes straight to the shell
 int windowWidth = 0;   // size of the main window from the last reshape
 int windowHeight = 0;
-int panelWidth = 0;                    // as ImGui laid the panel out in its last frame
-bool editingText = false;              // a spinner's text field has the keyboard
-std::array<bool, 8> pressedInPanel{};  // per GLUT button: its last press went to the panel
-bool worldPressUnseen = false;  // a press went to the world view and no frame has seen it yet
-ImVec2 worldPressPoint;         // where that press landed
-void (*pendingAction)(int id) = nullptr;  // a button's action, run once the frame is drawn
+int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
+bool editingText = false;                 // a spinner's text field has the keyboard
+std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
+void (*pendingAction)(int id) = nullptr;  // a button's action, run once its frame is over
 
 void (*shellReshape)(int, int) = nullptr;
 void (*shellKeyboard)(unsigned char, int, int) = nullptr;
@@ -64,51 +69,6 @@ void (*shellMotion)(int, int) = nullptr;
 bool HasArea() { return windowWidth > 0 && windowHeight > 0; }
 
 bool InsidePanel(int x) { return HasArea() && x >= windowWidth - panelWidth; }
-
-//-------------------------------------------------------------------------------------------------
-// [SECTION] Press latching
-//-------------------------------------------------------------------------------------------------
-
-// The backend only records whether each key and button is down now, and a frame reads that once:
-// a press released before the next frame (a quick tap, a scripted click) would never be seen. A
-// latch keeps such a press down until a frame has read it, then applies the release.
-template <size_t N>
-class PressLatch {
-public:
-    // Runs a backend handler that writes `down`, latching the presses and early releases it made.
-    template <typename Handler>
-    void Feed(bool (&down)[N], Handler handler) {
-        bool before[N];
-        std::copy(down, down + N, before);
-        handler();
-        for (size_t i = 0; i < N; ++i) {
-            if (down[i] && !before[i]) {
-                m_unseen[i] = true;
-            } else if (!down[i] && before[i] && m_unseen[i]) {
-                down[i] = true;
-                m_releaseHeld[i] = true;
-            }
-        }
-    }
-
-    // Called once a frame has read `down`: its presses are seen, the held releases apply now.
-    void FrameSeen(bool (&down)[N]) {
-        for (size_t i = 0; i < N; ++i) {
-            if (m_releaseHeld[i]) {
-                down[i] = false;
-            }
-        }
-        m_unseen.fill(false);
-        m_releaseHeld.fill(false);
-    }
-
-private:
-    std::array<bool, N> m_unseen{};       // went down since the last frame
-    std::array<bool, N> m_releaseHeld{};  // went up again before a frame saw it
-};
-
-PressLatch<std::extent<decltype(ImGuiIO::KeysDown)>::value> keyLatch;
-PressLatch<std::extent<decltype(ImGuiIO::MouseDown)>::value> buttonLatch;
 
 //-------------------------------------------------------------------------------------------------
 // [SECTION] OpenGL state
@@ -147,21 +107,21 @@ private:
 // [SECTION] Controls
 //-------------------------------------------------------------------------------------------------
 
-constexpr ImGuiDataType DataTypeOf(const int32*) { return ImGuiDataType_S32; }
-constexpr ImGuiDataType DataTypeOf(const float*) { return ImGuiDataType_Float; }
-
-// A number field with step buttons, bound to a variable and kept within limits. While the user
-// types, the field edits a copy, so a half-typed number ("1" on the way to "150" Hz) never
-// reaches the simulation; the copy goes to the variable, clamped, once the field lets go.
+// A number field with "-" and "+" step buttons, bound to a variable and kept within limits, laid
+// out as ImGui's own InputScalar. While the user types, the field edits text of its own, so a
+// half-typed number ("1" on the way to "150" Hz) never reaches the simulation; the text goes to
+// the variable, clamped, once the field lets go. The step buttons, held or clicked, write the
+// variable at once.
 template <typename T>
 struct Spinner {
     const char* label;
     T* variable;
     T low, high;
-    T step;               // per click on "-" or "+"; ten times that with Ctrl
-    const char* format;   // how the field shows the value
-    T edited = T();       // the value in the field while it is active
-    bool active = false;  // the field or one of its buttons held the input in the last frame
+    T step;                // per click on "-" or "+"; ten times that with Ctrl
+    const char* format;    // how the field shows the value
+    char text[64] = "";    // the field's text
+    char shown[64] = "";   // the text the field showed before the user started typing
+    bool editing = false;  // the text field held the keyboard in the last frame
 };
 
 Spinner<int32> velocityIterations{"Vel Iters", nullptr, 1, 500, 1, "%d"};
@@ -170,19 +130,77 @@ Spinner<float> hertz{"Hertz", nullptr, 5.0f, 200.0f, 1.0f, "%.1f"};
 
 float SpinnerWidth() { return kSpinnerWidthInFonts * ImGui::GetFontSize(); }
 
+// The characters a number may be typed with: digits and a sign, and for a float also a point and
+// an exponent ("1e40").
+template <typename T>
+int FilterNumberCharacter(ImGuiInputTextCallbackData* data) {
+    const ImWchar c = data->EventChar;
+    const bool allowed = (c >= '0' && c <= '9') || c == '-' || c == '+' ||
+                         (std::is_floating_point<T>::value && (c == '.' || c == 'e' || c == 'E'));
+    return allowed ? 0 : 1;
+}
+
+// The value nearest to `value` within the spinner's limits. Worked in double, where any typed
+// number or step fits: a number too large for the variable's type still goes to the nearest limit.
+template <typename T>
+T Clamped(const Spinner<T>& spinner, double value) {
+    const double clamped =
+        std::clamp(value, static_cast<double>(spinner.low), static_cast<double>(spinner.high));
+    return static_cast<T>(clamped);
+}
+
+// Typed text to the variable. Text that holds no number ("", "-", "e5") leaves it as it was.
+template <typename T>
+void Commit(Spinner<T>* spinner) {
+    if (std::strcmp(spinner->text, spinner->shown) == 0) {
+        return;  // nothing typed, or the edit was cancelled: keep the value, not its rounded text
+    }
+    char* end = nullptr;
+    const double value = std::strtod(spinner->text, &end);
+    if (end != spinner->text && !std::isnan(value)) {
+        *spinner->variable = Clamped(*spinner, value);
+    }
+}
+
 template <typename T>
 void DrawSpinner(Spinner<T>* spinner) {
-    if (!spinner->active) {
-        spinner->edited = *spinner->variable;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttonSize = ImGui::GetFrameHeight();
+    if (!spinner->editing) {
+        std::snprintf(spinner->shown, sizeof spinner->shown, spinner->format, *spinner->variable);
+        std::memcpy(spinner->text, spinner->shown, sizeof spinner->text);
     }
-    T fastStep = spinner->step * 10;
-    ImGui::SetNextItemWidth(SpinnerWidth());
-    ImGui::InputScalar(spinner->label, DataTypeOf(spinner->variable), &spinner->edited,
-                       &spinner->step, &fastStep, spinner->format);
-    spinner->active = ImGui::IsItemActive();
-    if (!spinner->active && spinner->edited != *spinner->variable) {
-        *spinner->variable = std::clamp(spinner->edited, spinner->low, spinner->high);
+
+    ImGui::BeginGroup();
+    ImGui::PushID(spinner->label);
+    ImGui::SetNextItemWidth(
+        std::max(1.0f, SpinnerWidth() - 2.0f * (buttonSize + style.ItemInnerSpacing.x)));
+    ImGui::InputText("", spinner->text, sizeof spinner->text,
+                     ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_CallbackCharFilter,
+                     FilterNumberCharacter<T>);
+    const bool editing = ImGui::IsItemActive();
+    if (spinner->editing && !editing) {
+        Commit(spinner);
     }
+    spinner->editing = editing;
+
+    const double step = static_cast<double>(spinner->step) * (ImGui::GetIO().KeyCtrl ? 10.0 : 1.0);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(style.FramePadding.y, style.FramePadding.y));
+    ImGui::PushButtonRepeat(true);
+    for (const double direction : {-1.0, 1.0}) {
+        ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+        if (ImGui::Button(direction < 0.0 ? "-" : "+", ImVec2(buttonSize, buttonSize))) {
+            *spinner->variable =
+                Clamped(*spinner, static_cast<double>(*spinner->variable) + direction * step);
+        }
+    }
+    ImGui::PopButtonRepeat();
+    ImGui::PopStyleVar();
+    ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+    ImGui::TextUnformatted(spinner->label);
+    ImGui::PopID();
+    ImGui::EndGroup();
 }
 
 // Flags are 32-bit integers holding 0 or 1; ImGui's check box edits a bool.
@@ -293,15 +311,12 @@ void DrawControls() {
 
 // One ImGui frame of the panel: right edge on the window's, full height, width from its contents
 // (a scroll bar appears when the window is shorter than the controls). Returns the panel's width.
-// Without `render` the frame only lays the panel out.
+// Without `render` the frame only lays the panel out and takes in the input it has been given.
 int RunFrame(bool render) {
     const SavedGlState saved;
     ImGuiIO& io = ImGui::GetIO();
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    worldPressUnseen = false;
-    keyLatch.FrameSeen(io.KeysDown);
-    buttonLatch.FrameSeen(io.MouseDown);
 
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x, 0.0f), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(0.0f, io.DisplaySize.y), ImGuiCond_Always);
@@ -318,6 +333,41 @@ int RunFrame(bool render) {
     const ImGuiID active = ImGui::GetActiveID();
     editingText = active != 0 && ImGui::GetInputTextState(active) != nullptr;
     return width;
+}
+
+// What follows a frame: the action of a button it clicked runs, with the frame's OpenGL state
+// restored (Restart re-applies the view), and a new panel width reshapes the world view.
+void FinishFrame(int width) {
+    if (pendingAction) {
+        void (*action)(int) = pendingAction;
+        pendingAction = nullptr;
+        action(0);
+    }
+    if (width != panelWidth) {
+        panelWidth = width;
+        if (shellReshape) {
+            shellReshape(windowWidth, windowHeight);
+        }
+    }
+}
+
+// Runs a backend handler; when it changed a key or a button, a frame sees the change before the
+// next event can undo it.
+template <typename Handler>
+void Feed(Handler handler) {
+    ImGuiIO& io = ImGui::GetIO();
+    bool keys[std::extent<decltype(ImGuiIO::KeysDown)>::value];
+    bool buttons[std::extent<decltype(ImGuiIO::MouseDown)>::value];
+    std::copy(std::begin(io.KeysDown), std::end(io.KeysDown), keys);
+    std::copy(std::begin(io.MouseDown), std::end(io.MouseDown), buttons);
+    handler();
+    const bool changed = !std::equal(std::begin(keys), std::end(keys), io.KeysDown) ||
+                         !std::equal(std::begin(buttons), std::end(buttons), io.MouseDown);
+    // ImGui asserts on a frame without area; a window without area gets no clicks, and keys
+    // wait for the next drawn frame.
+    if (changed && HasArea()) {
+        FinishFrame(RunFrame(false));
+    }
 }
 
 }  // namespace
@@ -346,7 +396,7 @@ void HandleReshape(int w, int h) {
 
 void HandleKeyboard(unsigned char key, int x, int y) {
     if (created && editingText) {
-        keyLatch.Feed(ImGui::GetIO().KeysDown, [=] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
+        Feed([=] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
         return;
     }
     if (shellKeyboard) {
@@ -356,7 +406,7 @@ void HandleKeyboard(unsigned char key, int x, int y) {
 
 void HandleKeyboardUp(unsigned char key, int x, int y) {
     if (created) {
-        keyLatch.Feed(ImGui::GetIO().KeysDown, [=] { ImGui_ImplGLUT_KeyboardUpFunc(key, x, y); });
+        Feed([=] { ImGui_ImplGLUT_KeyboardUpFunc(key, x, y); });
     }
     if (shellKeyboardUp) {
         shellKeyboardUp(key, x, y);
@@ -365,7 +415,7 @@ void HandleKeyboardUp(unsigned char key, int x, int y) {
 
 void HandleSpecial(int key, int x, int y) {
     if (created && editingText) {
-        keyLatch.Feed(ImGui::GetIO().KeysDown, [=] { ImGui_ImplGLUT_SpecialFunc(key, x, y); });
+        Feed([=] { ImGui_ImplGLUT_SpecialFunc(key, x, y); });
         return;
     }
     if (shellSpecial) {
@@ -375,19 +425,9 @@ void HandleSpecial(int key, int x, int y) {
 
 void HandleSpecialUp(int key, int x, int y) {
     if (created) {
-        keyLatch.Feed(ImGui::GetIO().KeysDown, [=] { ImGui_ImplGLUT_SpecialUpFunc(key, x, y); });
+        Feed([=] { ImGui_ImplGLUT_SpecialUpFunc(key, x, y); });
     }
 }
-
-namespace {
-// The next frame must see a press that went to the world view where it landed: were the pointer
-// moved onto the panel before that frame, the press and a quick release would click a control.
-void PinPointerToWorldPress() {
-    if (worldPressUnseen) {
-        ImGui::GetIO().MousePos = worldPressPoint;
-    }
-}
-}  // namespace
 
 void HandleMouse(int button, int state, int x, int y) {
     if (!created) {
@@ -419,20 +459,9 @@ void HandleMouse(int button, int state, int x, int y) {
         }
     } else {
         // The panel sees world clicks too: a click outside its window takes its focus away.
-        buttonLatch.Feed(io.MouseDown, [=] { ImGui_ImplGLUT_MouseFunc(button, state, x, y); });
-        if (press && !toPanel) {
-            worldPressUnseen = true;
-            worldPressPoint = io.MousePos;
-        }
-        PinPointerToWorldPress();
+        Feed([=] { ImGui_ImplGLUT_MouseFunc(button, state, x, y); });
     }
-    if (toPanel) {
-        return;
-    }
-    if (press) {
-        editingText = false;
-    }
-    if (shellMouse) {
+    if (!toPanel && shellMouse) {
         shellMouse(button, state, x, y);
     }
 }
@@ -440,7 +469,6 @@ void HandleMouse(int button, int state, int x, int y) {
 void HandleMotion(int x, int y) {
     if (created) {
         ImGui_ImplGLUT_MotionFunc(x, y);
-        PinPointerToWorldPress();
     }
     if (shellMotion) {
         shellMotion(x, y);
@@ -450,7 +478,6 @@ void HandleMotion(int x, int y) {
 void HandlePassiveMotion(int x, int y) {
     if (created) {
         ImGui_ImplGLUT_MotionFunc(x, y);
-        PinPointerToWorldPress();
     }
 }
 
@@ -526,20 +553,7 @@ void Draw() {
     if (!created || !HasArea()) {
         return;
     }
-    const int width = RunFrame(true);
-
-    // The actions run with the frame's OpenGL state restored: Restart re-applies the view.
-    if (pendingAction) {
-        void (*action)(int) = pendingAction;
-        pendingAction = nullptr;
-        action(0);
-    }
-    if (width != panelWidth) {
-        panelWidth = width;
-        if (shellReshape) {
-            shellReshape(windowWidth, windowHeight);
-        }
-    }
+    FinishFrame(RunFrame(true));
 }
 
 }  // namespace panel

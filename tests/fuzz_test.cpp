@@ -183,10 +183,9 @@ void ReportExitDuringFuzzing() {
     }
 }
 
-// The panel's Quit button ends the process by design, so the fuzzer keeps its presses off it.
-// ImGui takes a press where the pointer is when a frame sees it, and a quick click (press and
-// release before that frame) runs the button within that very frame; so before each frame a
-// pending or held press over Quit is moved away from it.
+// The panel's Quit button ends the process by design, so the fuzzer keeps its clicks off it. The
+// panel sees each press and release as it arrives, and a button acts on a release over it after
+// a press on it; so a left release while Quit holds the press is fed far from the button.
 ImGuiWindow* PanelWindow() {
     return ImGui::GetCurrentContext() ? ImGui::FindWindowByName("Control panel") : nullptr;
 }
@@ -209,17 +208,15 @@ bool OverQuit(const ImVec2& point) {
            point.y < bottom;
 }
 
-// Returns whether a press had to be moved off Quit.
-bool KeepPressOffQuit() {
-    if (PanelWindow() == nullptr) {
-        return false;
+// Feeds a mouse button event to the panel; returns whether its release had to be moved off Quit.
+bool FeedMouse(int button, int state, int x, int y) {
+    const bool offQuit = button == GLUT_LEFT_BUTTON && state == GLUT_UP && PanelWindow() &&
+                         GImGui->ActiveId == PanelButtonId("Quit");
+    if (offQuit) {
+        x = y = -10000;
     }
-    const ImGuiIO& io = ImGui::GetIO();
-    if (!io.MouseDown[ImGuiMouseButton_Left] || !OverQuit(io.MousePos)) {
-        return false;
-    }
-    panel::HandlePassiveMotion(-10000, -10000);
-    return true;
+    panel::HandleMouse(button, state, x, y);
+    return offQuit;
 }
 
 // Real X input to the shell's window, for the cases that need modifier keys.
@@ -269,8 +266,8 @@ public:
         UpdateWindowFromShell();
     }
 
-    // How often a press had to be moved off the panel's Quit button.
-    int QuitPressesMoved() const { return m_quitPressesMoved; }
+    // How often a release had to be moved off the panel's Quit button.
+    int QuitReleasesMoved() const { return m_quitReleasesMoved; }
 
     // Feeds the events, with frames between them; returns the first broken invariant with the
     // event it followed.
@@ -300,10 +297,6 @@ private:
     int NextFrameGap() { return static_cast<int>(m_random.Between(5, 25)); }
 
     void Frame() {
-        if (KeepPressOffQuit()) {
-            ++m_quitPressesMoved;
-            m_lastEvent += ", then the press moved off Quit";
-        }
         m_lastEvent += ", then a frame";
         SimulationLoop();
         UpdateWindowFromShell();
@@ -429,8 +422,6 @@ private:
             }
         }
         m_lastEvent = "xdotool " + actions;
-        // The windowing library may run frames while it delivers the events.
-        KeepPressOffQuit();
         m_xInput.Send(actions);
         UpdateWindowFromShell();
     }
@@ -466,7 +457,10 @@ private:
             const int y = Coordinate(m_height);
             event << "mouse " << button << (state == GLUT_DOWN ? " down " : " up ") << x << ' '
                   << y;
-            panel::HandleMouse(button, state, x, y);
+            if (FeedMouse(button, state, x, y)) {
+                ++m_quitReleasesMoved;
+                event << ", moved off Quit";
+            }
         } else if (kind < 825) {
             const int x = Coordinate(m_width);
             const int y = Coordinate(m_height);
@@ -507,8 +501,9 @@ private:
             event << "panel click " << x << ' ' << y;
             panel::HandlePassiveMotion(x, y);
             panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-            if (m_random.OneIn(2)) {
-                panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+            if (m_random.OneIn(2) && FeedMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y)) {
+                ++m_quitReleasesMoved;
+                event << ", moved off Quit";
             }
         } else {
             PanelWrite();
@@ -524,7 +519,7 @@ private:
     int m_realHeight;
     int m_width;  // the window size the shell was last given
     int m_height;
-    int m_quitPressesMoved = 0;
+    int m_quitReleasesMoved = 0;
     int32 m_viewWidth = 1280;  // the part left of the panel
     std::string m_lastEvent;
 };
@@ -550,7 +545,7 @@ void FuzzSeed(uint32_t seed, int events) {
     EventFuzzer fuzzer(seed, xInput);
     const std::string broken = fuzzer.Run(events);
     fuzzing = false;
-    std::printf("presses moved off Quit: %d\n", fuzzer.QuitPressesMoved());
+    std::printf("releases moved off Quit: %d\n", fuzzer.QuitReleasesMoved());
     EXPECT_EQ(broken, "") << "seed " << seed
                           << " broke an invariant; replay with KESTOVER_FUZZ_SEED=" << seed
                           << " --gtest_filter=FuzzReplay.SeedFromEnvironment";
@@ -597,8 +592,7 @@ TEST(FuzzGuard, KnowsWhereQuitIsAndKeepsAQuickClickOffIt) {
     fuzzing = true;
     const int row = quit.rows[quit.rows.size() / 2];
     panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, quit.column, row);
-    panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, quit.column, row);
-    EXPECT_TRUE(KeepPressOffQuit());
+    EXPECT_TRUE(FeedMouse(GLUT_LEFT_BUTTON, GLUT_UP, quit.column, row));
     SimulationLoop();
     SimulationLoop();
     fuzzing = false;

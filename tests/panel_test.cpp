@@ -563,9 +563,27 @@ TEST_F(PanelInProcess, SpinnersTakeTypedValuesWithinTheirLimits) {
         {"Pos Iters", [&] { return static_cast<float>(position); }},
         {"Hertz", [&] { return hz; }}};
     const Case cases[] = {
-        {"Vel Iters", "1000", 500}, {"Vel Iters", "0", 1}, {"Vel Iters", "42", 42},
-        {"Pos Iters", "1000", 100}, {"Pos Iters", "0", 0}, {"Hertz", "2", 5},
-        {"Hertz", "500", 200},      {"Hertz", "150", 150}, {"Hertz", "62.5", 62.5},
+        {"Vel Iters", "1000", 500},
+        {"Vel Iters", "0", 1},
+        {"Vel Iters", "42", 42},
+        // Beyond what the variable's type holds, still to the nearest limit; a sign is a sign.
+        {"Vel Iters", "2147483648", 500},
+        {"Vel Iters", "99999999999999999999", 500},
+        {"Vel Iters", "+2147483647", 500},
+        {"Vel Iters", "-2147483649", 1},
+        {"Pos Iters", "+7", 7},
+        {"Hertz", "1e40", 200},
+        {"Hertz", "-1e40", 5},
+        {"Hertz", "2.5E1", 25},
+        // Text that holds no number leaves the value as it was.
+        {"Pos Iters", "-", 7},
+        {"Hertz", ".", 25},
+        {"Pos Iters", "1000", 100},
+        {"Pos Iters", "0", 0},
+        {"Hertz", "2", 5},
+        {"Hertz", "500", 200},
+        {"Hertz", "150", 150},
+        {"Hertz", "62.5", 62.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.spinner) + " <- " + c.typed);
@@ -588,6 +606,90 @@ TEST_F(PanelInProcess, SpinnersTakeTypedValuesWithinTheirLimits) {
     const Row& positions = view.rows[RowOf("Pos Iters")];
     Click(positions.boxes[1].CenterX(), positions.boxes[1].CenterY());
     EXPECT_EQ(position, 0) << "already at the lower limit";
+}
+
+// Input through the X server, as fast as a script or a quick hand gives it: the panel keeps every
+// press and release in order, and takes the keyboard from the click on.
+class PanelInput : public PanelInProcess {
+protected:
+    // Sends the events and lets the windowing library deliver them all before the next frame.
+    void SendAtOnce(const std::string& xdotoolArguments) {
+        m_screen->Xdotool(xdotoolArguments);
+        testing_support::PumpUntil([] { return false; }, 100);
+        Frames(3);
+    }
+
+    std::string At(const Box& box) const {
+        return "mousemove --window %w " + std::to_string(box.CenterX()) + " " +
+               std::to_string(box.CenterY()) + " ";
+    }
+};
+
+TEST_F(PanelInput, KeysRightAfterAClickIntoAFieldGoToTheField) {
+    const PanelView view = View();
+    const Box field = view.rows[RowOf("Hertz")].boxes.front();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        SendAtOnce(At(field) + "click 1 key --delay 0 p 7 5 Return");
+        EXPECT_EQ(CurrentSettings().pause, 0) << "p went to the field, not to the shell";
+        EXPECT_EQ(CurrentSettings().hz, 75.0f) << "\"p75\" typed, the p refused";
+        SendAtOnce(At(field) + "click 1 key --delay 0 6 0 Return");
+        EXPECT_EQ(CurrentSettings().hz, 60.0f);
+    }
+}
+
+TEST_F(PanelInput, TwoPressesBetweenFramesBothCount) {
+    const PanelView view = View();
+    const Row& velocity = view.rows[RowOf("Vel Iters")];
+    SendAtOnce(At(velocity.boxes[0]) + "click 1 key --delay 0 1 2 3 4 BackSpace BackSpace Return");
+    EXPECT_EQ(CurrentSettings().velocityIterations, 12);
+
+    SendAtOnce(At(velocity.boxes[1]) + "click --repeat 2 --delay 1 1");
+    EXPECT_EQ(CurrentSettings().velocityIterations, 10) << "a double click on - steps twice";
+    SendAtOnce(At(velocity.boxes[2]) + "click --repeat 3 --delay 1 1");
+    EXPECT_EQ(CurrentSettings().velocityIterations, 13);
+}
+
+// A step button held down repeats; the variable follows while it is held and stops at the limit.
+TEST_F(PanelInput, HeldStepButtonsActAtOnceWithinTheirLimits) {
+    const PanelView view = View();
+    struct Case {
+        const char* spinner;
+        int button;  // in the row: 1 is "-", 2 is "+"
+        float limit;
+    };
+    const Settings& settings = CurrentSettings();
+    const std::map<std::string, std::function<float()>> value{
+        {"Vel Iters", [&] { return static_cast<float>(settings.velocityIterations); }},
+        {"Pos Iters", [&] { return static_cast<float>(settings.positionIterations); }},
+        {"Hertz", [&] { return settings.hz; }}};
+    const Case cases[] = {
+        {"Pos Iters", 2, 100.0f},
+        {"Hertz", 2, 200.0f},
+        {"Vel Iters", 1, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spinner);
+        const float start = value.at(c.spinner)();
+        // With Ctrl each repeat steps ten times as far.
+        m_screen->Xdotool(At(view.rows[RowOf(c.spinner)].boxes[c.button]) +
+                          "keydown ctrl mousedown 1");
+        bool moved = false;
+        bool within = true;
+        testing_support::RunFramesUntil([&] {
+            const float now = value.at(c.spinner)();
+            moved = moved || now != start;
+            within = within && (c.button == 2 ? now <= c.limit : now >= c.limit);
+            return now == c.limit;
+        });
+        EXPECT_TRUE(moved) << "the variable follows while the button is held";
+        EXPECT_EQ(value.at(c.spinner)(), c.limit);
+        Frames(20);
+        EXPECT_TRUE(within);
+        EXPECT_EQ(value.at(c.spinner)(), c.limit) << "held at the limit";
+        SendAtOnce("mouseup 1 keyup ctrl");
+        EXPECT_EQ(value.at(c.spinner)(), c.limit) << "nothing more on release";
+    }
 }
 
 TEST_F(PanelInProcess, CheckBoxesEditTheirFlags) {
