@@ -20,9 +20,6 @@ constexpr double kRubberMinimumMass = 0.4;
 constexpr float kMotorSpeedDegrees = 1600.0f;
 constexpr float kDegreesToRadians = 0.0174532924f;
 
-constexpr int kTextX = 5;
-constexpr int kLineSpacing = 25;
-
 using ContactPredicate = bool (tarvik_Kestover::*)(b2Contact*);
 using ContactSetMember = tarvik_Kestover::ContactSet tarvik_Kestover::*;
 
@@ -239,8 +236,8 @@ void tarvik_Kestover::Step(Settings* settings) {
         if (culling && !b2TestOverlap(view, box)) {
             continue;
         }
-        drawFixture(fixture,
-                    fixture->GetFriction() > kMaterialFriction ? concreteColor : dirtColor);
+        // Friction of exactly one half is neither material; it is drawn as dirt.
+        drawFixture(fixture, fixtureIsConcrete(fixture) ? concreteColor : dirtColor);
     }
     drawCar();
 
@@ -249,11 +246,8 @@ void tarvik_Kestover::Step(Settings* settings) {
     drawParticles(&m_sparkParticles, sparkColor);
     drawParticles(&m_dirtParticles, dirtColor);
 
-    m_debugDraw.DrawString(kTextX, m_textLine,
-                           "Keys: a/s/d = left/brake/right, 4 = toggle 4wd, f = toggle follow car");
-    m_textLine += kLineSpacing;
-    m_debugDraw.DrawString(kTextX, m_textLine, "4wd is %s", m_fourWheelDrive ? "on" : "off");
-    m_textLine += kLineSpacing;
+    DrawTextLine("Keys: a/s/d = left/brake/right, 4 = toggle 4wd, f = toggle follow car");
+    DrawTextLine("4wd is %s", m_fourWheelDrive ? "on" : "off");
 }
 
 void tarvik_Kestover::drawCar() {

@@ -58,32 +58,35 @@ public:
     static constexpr int kDriveRight = 2;
     static constexpr int kBrake = 4;
 
-    tarvik_Kestover();
+    tarvik_Kestover();  // builds the scene and finds the car in it
     ~tarvik_Kestover() override = default;
 
-    static Test* Create();
+    static Test* Create();  // the registry's creation function
 
-    void BeginContact(b2Contact* contact) override;
-    void EndContact(b2Contact* contact) override;
-    void Step(Settings* settings) override;
-    void Keyboard(unsigned char key) override;
-    void KeyboardUp(unsigned char key) override;
+    void BeginContact(b2Contact* contact) override;  // files a touching contact in its pair's set
+    void EndContact(b2Contact* contact) override;    // takes it out of its pair's set
+    void Step(Settings* settings) override;          // drives, makes particles, steps and draws
+    void Keyboard(unsigned char key) override;       // drive keys down, '4' and 'f' toggles
+    void KeyboardUp(unsigned char key) override;     // drive keys up
 
-    bool fixtureIsSteel(b2Fixture* fixture);
-    bool fixtureIsConcrete(b2Fixture* fixture);
-    bool fixtureIsDirt(b2Fixture* fixture);
-    bool fixtureIsRubber(b2Fixture* fixture);
-    bool contactIsSteelVsConcrete(b2Contact* contact);
+    // Materials, from the fixture's body, mass and friction, and the four pairs of them.
+    bool fixtureIsSteel(b2Fixture* fixture);            // the chassis
+    bool fixtureIsConcrete(b2Fixture* fixture);         // static, friction above 0.5
+    bool fixtureIsDirt(b2Fixture* fixture);             // static, friction below 0.5
+    bool fixtureIsRubber(b2Fixture* fixture);           // another dynamic fixture on a heavy body
+    bool contactIsSteelVsConcrete(b2Contact* contact);  // either order of the fixtures
     bool contactIsSteelVsDirt(b2Contact* contact);
     bool contactIsRubberVsConcrete(b2Contact* contact);
     bool contactIsRubberVsDirt(b2Contact* contact);
 
-    std::unique_ptr<simpleParticle> createParticle();
+    std::unique_ptr<simpleParticle> createParticle();  // a new record: its circle body, life 1
+    // Takes the next record of the pool (the oldest once it is full) and launches it as `type`.
     void spawnParticle(_particleType type, b2Vec2 position, b2Vec2 velocityA, b2Vec2 velocityB,
                        float strength);
-    void decreaseParticleLife(ParticleSet* particles, float amount);
-    void drawParticles(ParticleSet* particles, b2Color color);
-    float heightOfGroundAt(float x);
+    void decreaseParticleLife(ParticleSet* particles, float amount);  // takes `amount` off each
+    void drawParticles(ParticleSet* particles, b2Color color);        // live ones, faded by life
+    float heightOfGroundAt(float x);  // the track's surface at x; -1000 over no ground
+    // Spawns a particle of `type` at each contact of the set that slides fast enough.
     void checkParticleGeneratingContacts(ContactSet* contacts, _particleType type);
     // Step's work before the world step: the motors from the drive command, then, unless paused,
     // ageing and generation of particles. Apart so that tools can time it without the world step.
@@ -110,9 +113,9 @@ public:
     ParticleSet m_dirtParticles;
 
 private:
-    void buildScene();
-    void findCar();
-    void drawFixture(b2Fixture* fixture, const b2Color& color);
-    void drawCar();
-    ParticleSet* kindSet(_particleType type);
+    void buildScene();  // turns the scene's tables into the world
+    void findCar();     // the chassis, wheels, joints and ground among the world's bodies
+    void drawFixture(b2Fixture* fixture, const b2Color& color);  // as the world would draw it
+    void drawCar();                                              // wheels, then the chassis
+    ParticleSet* kindSet(_particleType type);                    // the set of one kind
 };

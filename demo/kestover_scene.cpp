@@ -12,9 +12,13 @@ struct Vertex {
     float x, y;
 };
 
+// The most vertices of any polygon in the scene; the library allows b2_maxPolygonVertices.
+constexpr int32 kMostPolygonVertices = 6;
+static_assert(kMostPolygonVertices <= b2_maxPolygonVertices, "the library holds every polygon");
+
 struct PolygonData {
     int32 count;
-    Vertex vertices[6];
+    Vertex vertices[kMostPolygonVertices];
 };
 
 // Shared by every fixture of a body. Materials follow from these values: the chassis is steel,

@@ -1,5 +1,7 @@
 #include "harness/test.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -119,7 +121,12 @@ void Test::PreSolve(b2Contact* contact, const b2Manifold* oldManifold) {
     }
 }
 
-void Test::DrawLine(const char* text) {
+void Test::DrawTextLine(const char* format, ...) {
+    char text[128];  // as much as DrawString shows
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
     m_debugDraw.DrawString(kTextX, m_textLine, "%s", text);
     m_textLine += kLineSpacing;
 }
@@ -134,7 +141,7 @@ void Test::Step(Settings* settings) {
         } else {
             timeStep = 0.0f;
         }
-        DrawLine("****PAUSED****");
+        DrawTextLine("****PAUSED****");
     }
 
     const uint32 flags = settings->drawShapes * b2Draw::e_shapeBit +
@@ -174,16 +181,11 @@ void Test::Step(Settings* settings) {
 }
 
 void Test::DrawStatistics() {
-    m_debugDraw.DrawString(kTextX, m_textLine, "bodies/contacts/joints = %d/%d/%d",
-                           m_world->GetBodyCount(), m_world->GetContactCount(),
-                           m_world->GetJointCount());
-    m_textLine += kLineSpacing;
-
-    m_debugDraw.DrawString(kTextX, m_textLine, "proxies/height/balance/quality = %d/%d/%d/%g",
-                           m_world->GetProxyCount(), m_world->GetTreeHeight(),
-                           m_world->GetTreeBalance(),
-                           static_cast<double>(m_world->GetTreeQuality()));
-    m_textLine += kLineSpacing;
+    DrawTextLine("bodies/contacts/joints = %d/%d/%d", m_world->GetBodyCount(),
+                 m_world->GetContactCount(), m_world->GetJointCount());
+    DrawTextLine("proxies/height/balance/quality = %d/%d/%d/%g", m_world->GetProxyCount(),
+                 m_world->GetTreeHeight(), m_world->GetTreeBalance(),
+                 static_cast<double>(m_world->GetTreeQuality()));
 }
 
 void Test::DrawProfile() {
@@ -191,10 +193,8 @@ void Test::DrawProfile() {
     const float scale = m_stepCount > 0 ? 1.0f / m_stepCount : 0.0f;
     for (const ProfileLine& line : kProfileLines) {
         const float average = scale * (m_totalProfile.*line.timing);
-        m_debugDraw.DrawString(
-            kTextX, m_textLine, line.format, static_cast<double>(profile.*line.timing),
-            static_cast<double>(average), static_cast<double>(m_maxProfile.*line.timing));
-        m_textLine += kLineSpacing;
+        DrawTextLine(line.format, static_cast<double>(profile.*line.timing),
+                     static_cast<double>(average), static_cast<double>(m_maxProfile.*line.timing));
     }
 }
 

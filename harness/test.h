@@ -52,26 +52,27 @@ public:
     Test(const Test&) = delete;
     Test& operator=(const Test&) = delete;
 
-    void BeginContact(b2Contact*) override {}
-    void EndContact(b2Contact*) override {}
-    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
-    void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
+    // Contact listener, called by the world during its step; a test keeps its own records here.
+    void BeginContact(b2Contact*) override {}  // two fixtures begin to touch
+    void EndContact(b2Contact*) override {}    // two fixtures stop touching
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;  // records points
+    void PostSolve(b2Contact*, const b2ContactImpulse*) override {}  // impulses after solving
 
-    virtual void Step(Settings* settings);
-    virtual void Keyboard(unsigned char) {}
-    virtual void KeyboardUp(unsigned char) {}
-    virtual void MouseDown(const b2Vec2& p);
-    virtual void MouseUp(const b2Vec2& p);
-    virtual void JointDestroyed(b2Joint*) {}
+    virtual void Step(Settings* settings);     // once a frame: steps the world, draws the overlays
+    virtual void Keyboard(unsigned char) {}    // a key the shell did not take was pressed
+    virtual void KeyboardUp(unsigned char) {}  // any key was released
+    virtual void MouseDown(const b2Vec2& p);   // left press without Shift: picks a body at p
+    virtual void MouseUp(const b2Vec2& p);     // left release: drops the body, or fires the aim
+    virtual void JointDestroyed(b2Joint*) {}   // the world destroyed a joint with its body
 
-    void DrawTitle(const char* title);
-    void ShiftOrigin(const b2Vec2& newOrigin);
-    void ShiftMouseDown(const b2Vec2& p);
-    void MouseMove(const b2Vec2& p);
-    void SpawnBomb(const b2Vec2& p);
-    void CompleteBombSpawn(const b2Vec2& p);
-    void LaunchBomb();
-    void LaunchBomb(const b2Vec2& position, const b2Vec2& velocity);
+    void DrawTitle(const char* title);          // after Step: the test's name on the top line
+    void ShiftOrigin(const b2Vec2& newOrigin);  // moves the world's origin to newOrigin
+    void ShiftMouseDown(const b2Vec2& p);       // left press with Shift: starts aiming a bomb
+    void MouseMove(const b2Vec2& p);            // pointer moved with a button held
+    void SpawnBomb(const b2Vec2& p);            // only starts aiming: the bomb flies on MouseUp
+    void CompleteBombSpawn(const b2Vec2& p);    // launches the aimed bomb away from p
+    void LaunchBomb();                          // drops a bomb from a random point above
+    void LaunchBomb(const b2Vec2& position, const b2Vec2& velocity);  // replaces the one bomb
 
     // The members are public so that the shell's tools and the tests can inspect a running test.
     b2Body* m_groundBody;  // static, no fixtures; body A of the mouse joint
@@ -90,9 +91,12 @@ public:
     b2Profile m_maxProfile;                            // largest value of each timing
     b2Profile m_totalProfile;                          // running sum of each timing
 
+protected:
+    // One line of screen text at the left edge, at m_textLine, which then moves a line down.
+    void DrawTextLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 private:
     void DrawStatistics();
     void DrawProfile();
     void DrawOverlays(const Settings& settings);
-    void DrawLine(const char* text);
 };

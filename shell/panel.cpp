@@ -50,7 +50,6 @@ constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWin
                                           ImGuiWindowFlags_NoSavedSettings;
 
 Bindings bindings{};
-int32 testCount = 0;   // registry elements before the terminator
 bool created = false;  // Create has run; before that every event passes straight to the shell
 int windowWidth = 0;   // size of the main window from the last reshape
 int windowHeight = 0;
@@ -214,12 +213,12 @@ void CheckBox(const char* label, int32* flag) {
 // A drop-down list of the registry, bound to the selection; no label of its own.
 void DrawTestList() {
     int32* selection = bindings.testSelection;
-    const bool known = *selection >= 0 && *selection < testCount;
+    const bool known = *selection >= 0 && *selection < bindings.testCount;
     ImGui::SetNextItemWidth(SpinnerWidth());
     if (!ImGui::BeginCombo("##tests", known ? g_testEntries[*selection].name : "")) {
         return;
     }
-    for (int32 i = 0; i < testCount; ++i) {
+    for (int32 i = 0; i < bindings.testCount; ++i) {
         ImGui::PushID(i);
         const bool selected = i == *selection;
         if (ImGui::Selectable(g_testEntries[i].name, selected)) {
@@ -492,10 +491,6 @@ void HandleEntry(int state) {
 
 void Create(int window, const Bindings& shellBindings) {
     bindings = shellBindings;
-    testCount = 0;
-    while (g_testEntries[testCount].create != nullptr) {
-        ++testCount;
-    }
     velocityIterations.variable = &bindings.settings->velocityIterations;
     positionIterations.variable = &bindings.settings->positionIterations;
     hertz.variable = bindings.hz;

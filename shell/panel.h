@@ -14,6 +14,7 @@ struct Bindings {
     Settings* settings;
     float* hz;
     int32* testSelection;
+    int32 testCount;  // registry elements before the terminator
     void (*pause)(int id);
     void (*singleStep)(int id);
     void (*restart)(int id);

@@ -297,8 +297,8 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     panel::SetMotionFunc(MouseMotion);
     panel::SetKeyboardUpFunc(KeyboardUp);
 
-    panel::Create(mainWindow,
-                  {&settings, &settingsHz, &testSelection, Pause, SingleStep, Restart, Exit});
+    panel::Create(mainWindow, {&settings, &settingsHz, &testSelection, testCount, Pause, SingleStep,
+                               Restart, Exit});
 
     if (pacing == FramePacing::Timer) {
         glutTimerFunc(framePeriod, Timer, 0);
