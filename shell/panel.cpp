@@ -49,25 +49,52 @@ constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWin
                                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                           ImGuiWindowFlags_NoSavedSettings;
 
-Bindings bindings{};
-bool created = false;  // Create has run; before that every event passes straight to the shell
-int windowWidth = 0;   // size of the main window from the last reshape
-int windowHeight = 0;
-int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
-bool editingText = false;                 // a spinner's text field has the keyboard
-std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
-void (*pendingAction)(int id) = nullptr;  // a button's action, run once its frame is over
+// A number field with "-" and "+" step buttons, bound to a variable and kept within limits, laid
+// out as ImGui's own InputScalar. While the user types, the field edits text of its own, so a
+// half-typed number ("1" on the way to "150" Hz) never reaches the simulation; the text goes to
+// the variable, clamped, once the field lets go. The step buttons, held or clicked, write the
+// variable at once.
+template <typename T>
+struct Spinner {
+    const char* label;
+    T* variable;
+    T low, high;
+    T step;                // per click on "-" or "+"; ten times that with Ctrl
+    const char* format;    // how the field shows the value
+    char text[64] = "";    // the field's text
+    char shown[64] = "";   // the text the field showed before the user started typing
+    bool editing = false;  // the text field held the keyboard in the last frame
+};
 
-void (*shellReshape)(int, int) = nullptr;
-void (*shellKeyboard)(unsigned char, int, int) = nullptr;
-void (*shellKeyboardUp)(unsigned char, int, int) = nullptr;
-void (*shellSpecial)(int, int, int) = nullptr;
-void (*shellMouse)(int, int, int, int) = nullptr;
-void (*shellMotion)(int, int) = nullptr;
+// Everything the panel remembers between events and frames.
+struct PanelState {
+    Bindings bindings{};   // the shell's variables and button actions
+    bool created = false;  // Create has run; before that every event passes straight to the shell
+    int windowWidth = 0;   // size of the main window from the last reshape
+    int windowHeight = 0;
+    int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
+    bool editingText = false;                 // a spinner's text field has the keyboard
+    std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
+    void (*pendingAction)(int id) = nullptr;  // a button's action, run once its frame is over
 
-bool HasArea() { return windowWidth > 0 && windowHeight > 0; }
+    Spinner<int32> velocityIterations{"Vel Iters", nullptr, 1, 500, 1, "%d"};
+    Spinner<int32> positionIterations{"Pos Iters", nullptr, 0, 100, 1, "%d"};
+    Spinner<float> hertz{"Hertz", nullptr, 5.0f, 200.0f, 1.0f, "%.1f"};
 
-bool InsidePanel(int x) { return HasArea() && x >= windowWidth - panelWidth; }
+    // The shell's callbacks for the main window, which the panel's handlers forward to.
+    void (*shellReshape)(int, int) = nullptr;
+    void (*shellKeyboard)(unsigned char, int, int) = nullptr;
+    void (*shellKeyboardUp)(unsigned char, int, int) = nullptr;
+    void (*shellSpecial)(int, int, int) = nullptr;
+    void (*shellMouse)(int, int, int, int) = nullptr;
+    void (*shellMotion)(int, int) = nullptr;
+};
+
+PanelState panelState;
+
+bool HasArea() { return panelState.windowWidth > 0 && panelState.windowHeight > 0; }
+
+bool InsidePanel(int x) { return HasArea() && x >= panelState.windowWidth - panelState.panelWidth; }
 
 //-------------------------------------------------------------------------------------------------
 // [SECTION] OpenGL state
@@ -105,27 +132,6 @@ private:
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Controls
 //-------------------------------------------------------------------------------------------------
-
-// A number field with "-" and "+" step buttons, bound to a variable and kept within limits, laid
-// out as ImGui's own InputScalar. While the user types, the field edits text of its own, so a
-// half-typed number ("1" on the way to "150" Hz) never reaches the simulation; the text goes to
-// the variable, clamped, once the field lets go. The step buttons, held or clicked, write the
-// variable at once.
-template <typename T>
-struct Spinner {
-    const char* label;
-    T* variable;
-    T low, high;
-    T step;                // per click on "-" or "+"; ten times that with Ctrl
-    const char* format;    // how the field shows the value
-    char text[64] = "";    // the field's text
-    char shown[64] = "";   // the text the field showed before the user started typing
-    bool editing = false;  // the text field held the keyboard in the last frame
-};
-
-Spinner<int32> velocityIterations{"Vel Iters", nullptr, 1, 500, 1, "%d"};
-Spinner<int32> positionIterations{"Pos Iters", nullptr, 0, 100, 1, "%d"};
-Spinner<float> hertz{"Hertz", nullptr, 5.0f, 200.0f, 1.0f, "%.1f"};
 
 float SpinnerWidth() { return kSpinnerWidthInFonts * ImGui::GetFontSize(); }
 
@@ -212,13 +218,13 @@ void CheckBox(const char* label, int32* flag) {
 
 // A drop-down list of the registry, bound to the selection; no label of its own.
 void DrawTestList() {
-    int32* selection = bindings.testSelection;
-    const bool known = *selection >= 0 && *selection < bindings.testCount;
+    int32* selection = panelState.bindings.testSelection;
+    const bool known = *selection >= 0 && *selection < panelState.bindings.testCount;
     ImGui::SetNextItemWidth(SpinnerWidth());
     if (!ImGui::BeginCombo("##tests", known ? g_testEntries[*selection].name : "")) {
         return;
     }
-    for (int32 i = 0; i < bindings.testCount; ++i) {
+    for (int32 i = 0; i < panelState.bindings.testCount; ++i) {
         ImGui::PushID(i);
         const bool selected = i == *selection;
         if (ImGui::Selectable(g_testEntries[i].name, selected)) {
@@ -269,19 +275,19 @@ void TitledFrame(const char* title, Contents contents) {
 // A button as wide as the panel whose action runs after the frame, with the control id 0.
 void ActionButton(const char* label, void (*action)(int id)) {
     if (ImGui::Button(label, ImVec2(-FLT_MIN, 0.0f))) {
-        pendingAction = action;
+        panelState.pendingAction = action;
     }
 }
 
 // The 25 controls, top to bottom.
 void DrawControls() {
-    Settings& settings = *bindings.settings;
+    Settings& settings = *panelState.bindings.settings;
     ImGui::TextUnformatted("Tests");
     DrawTestList();
     ImGui::Separator();
-    DrawSpinner(&velocityIterations);
-    DrawSpinner(&positionIterations);
-    DrawSpinner(&hertz);
+    DrawSpinner(&panelState.velocityIterations);
+    DrawSpinner(&panelState.positionIterations);
+    DrawSpinner(&panelState.hertz);
     CheckBox("Sleep", &settings.enableSleep);
     CheckBox("Warm Starting", &settings.enableWarmStarting);
     CheckBox("Time of Impact", &settings.enableContinuous);
@@ -298,10 +304,10 @@ void DrawControls() {
         CheckBox("Statistics", &settings.drawStats);
         CheckBox("Profile", &settings.drawProfile);
     });
-    ActionButton("Pause", bindings.pause);
-    ActionButton("Single Step", bindings.singleStep);
-    ActionButton("Restart", bindings.restart);
-    ActionButton("Quit", bindings.exit);
+    ActionButton("Pause", panelState.bindings.pause);
+    ActionButton("Single Step", panelState.bindings.singleStep);
+    ActionButton("Restart", panelState.bindings.restart);
+    ActionButton("Quit", panelState.bindings.exit);
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -330,22 +336,22 @@ int RunFrame(bool render) {
 
     // Known at the end of this frame, where io.WantTextInput would only tell it in the next one.
     const ImGuiID active = ImGui::GetActiveID();
-    editingText = active != 0 && ImGui::GetInputTextState(active) != nullptr;
+    panelState.editingText = active != 0 && ImGui::GetInputTextState(active) != nullptr;
     return width;
 }
 
 // What follows a frame: the action of a button it clicked runs, with the frame's OpenGL state
 // restored (Restart re-applies the view), and a new panel width reshapes the world view.
 void FinishFrame(int width) {
-    if (pendingAction) {
-        void (*action)(int) = pendingAction;
-        pendingAction = nullptr;
+    if (panelState.pendingAction) {
+        void (*action)(int) = panelState.pendingAction;
+        panelState.pendingAction = nullptr;
         action(0);
     }
-    if (width != panelWidth) {
-        panelWidth = width;
-        if (shellReshape) {
-            shellReshape(windowWidth, windowHeight);
+    if (width != panelState.panelWidth) {
+        panelState.panelWidth = width;
+        if (panelState.shellReshape) {
+            panelState.shellReshape(panelState.windowWidth, panelState.windowHeight);
         }
     }
 }
@@ -375,63 +381,67 @@ void Feed(Handler handler) {
 // [SECTION] Entry points and event routing
 //-------------------------------------------------------------------------------------------------
 
-void SetReshapeFunc(void (*function)(int, int)) { shellReshape = function; }
-void SetKeyboardFunc(void (*function)(unsigned char, int, int)) { shellKeyboard = function; }
-void SetSpecialFunc(void (*function)(int, int, int)) { shellSpecial = function; }
-void SetMouseFunc(void (*function)(int, int, int, int)) { shellMouse = function; }
-void SetMotionFunc(void (*function)(int, int)) { shellMotion = function; }
-void SetKeyboardUpFunc(void (*function)(unsigned char, int, int)) { shellKeyboardUp = function; }
+void SetReshapeFunc(void (*function)(int, int)) { panelState.shellReshape = function; }
+void SetKeyboardFunc(void (*function)(unsigned char, int, int)) {
+    panelState.shellKeyboard = function;
+}
+void SetSpecialFunc(void (*function)(int, int, int)) { panelState.shellSpecial = function; }
+void SetMouseFunc(void (*function)(int, int, int, int)) { panelState.shellMouse = function; }
+void SetMotionFunc(void (*function)(int, int)) { panelState.shellMotion = function; }
+void SetKeyboardUpFunc(void (*function)(unsigned char, int, int)) {
+    panelState.shellKeyboardUp = function;
+}
 
 void HandleReshape(int w, int h) {
-    windowWidth = w;
-    windowHeight = h;
-    if (created && HasArea()) {
+    panelState.windowWidth = w;
+    panelState.windowHeight = h;
+    if (panelState.created && HasArea()) {
         ImGui_ImplGLUT_ReshapeFunc(w, h);
     }
-    if (shellReshape) {
-        shellReshape(w, h);
+    if (panelState.shellReshape) {
+        panelState.shellReshape(w, h);
     }
 }
 
 void HandleKeyboard(unsigned char key, int x, int y) {
-    if (created && editingText) {
+    if (panelState.created && panelState.editingText) {
         Feed([=] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
         return;
     }
-    if (shellKeyboard) {
-        shellKeyboard(key, x, y);
+    if (panelState.shellKeyboard) {
+        panelState.shellKeyboard(key, x, y);
     }
 }
 
 void HandleKeyboardUp(unsigned char key, int x, int y) {
-    if (created) {
+    if (panelState.created) {
         Feed([=] { ImGui_ImplGLUT_KeyboardUpFunc(key, x, y); });
     }
-    if (shellKeyboardUp) {
-        shellKeyboardUp(key, x, y);
+    if (panelState.shellKeyboardUp) {
+        panelState.shellKeyboardUp(key, x, y);
     }
 }
 
 void HandleSpecial(int key, int x, int y) {
-    if (created && editingText) {
+    if (panelState.created && panelState.editingText) {
         Feed([=] { ImGui_ImplGLUT_SpecialFunc(key, x, y); });
         return;
     }
-    if (shellSpecial) {
-        shellSpecial(key, x, y);
+    if (panelState.shellSpecial) {
+        panelState.shellSpecial(key, x, y);
     }
 }
 
 void HandleSpecialUp(int key, int x, int y) {
-    if (created) {
+    if (panelState.created) {
         Feed([=] { ImGui_ImplGLUT_SpecialUpFunc(key, x, y); });
     }
 }
 
 void HandleMouse(int button, int state, int x, int y) {
-    if (!created) {
-        if (shellMouse) {
-            shellMouse(button, state, x, y);
+    if (!panelState.created) {
+        if (panelState.shellMouse) {
+            panelState.shellMouse(button, state, x, y);
         }
         return;
     }
@@ -439,11 +449,11 @@ void HandleMouse(int button, int state, int x, int y) {
     // A press goes where it lands; its release follows it there, wherever the pointer is by then.
     const bool press = state == GLUT_DOWN;
     bool toPanel = InsidePanel(x);
-    if (button >= 0 && button < static_cast<int>(pressedInPanel.size())) {
+    if (button >= 0 && button < static_cast<int>(panelState.pressedInPanel.size())) {
         if (press) {
-            pressedInPanel[button] = toPanel;
+            panelState.pressedInPanel[button] = toPanel;
         } else {
-            toPanel = pressedInPanel[button];
+            toPanel = panelState.pressedInPanel[button];
         }
     }
 
@@ -460,22 +470,22 @@ void HandleMouse(int button, int state, int x, int y) {
         // The panel sees world clicks too: a click outside its window takes its focus away.
         Feed([=] { ImGui_ImplGLUT_MouseFunc(button, state, x, y); });
     }
-    if (!toPanel && shellMouse) {
-        shellMouse(button, state, x, y);
+    if (!toPanel && panelState.shellMouse) {
+        panelState.shellMouse(button, state, x, y);
     }
 }
 
 void HandleMotion(int x, int y) {
-    if (created) {
+    if (panelState.created) {
         ImGui_ImplGLUT_MotionFunc(x, y);
     }
-    if (shellMotion) {
-        shellMotion(x, y);
+    if (panelState.shellMotion) {
+        panelState.shellMotion(x, y);
     }
 }
 
 void HandlePassiveMotion(int x, int y) {
-    if (created) {
+    if (panelState.created) {
         ImGui_ImplGLUT_MotionFunc(x, y);
     }
 }
@@ -483,21 +493,21 @@ void HandlePassiveMotion(int x, int y) {
 namespace {
 // The pointer left the window: nothing in the panel stays hovered.
 void HandleEntry(int state) {
-    if (created && state == GLUT_LEFT) {
+    if (panelState.created && state == GLUT_LEFT) {
         ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
 }
 }  // namespace
 
 void Create(int window, const Bindings& shellBindings) {
-    bindings = shellBindings;
-    velocityIterations.variable = &bindings.settings->velocityIterations;
-    positionIterations.variable = &bindings.settings->positionIterations;
-    hertz.variable = bindings.hz;
+    panelState.bindings = shellBindings;
+    panelState.velocityIterations.variable = &panelState.bindings.settings->velocityIterations;
+    panelState.positionIterations.variable = &panelState.bindings.settings->positionIterations;
+    panelState.hertz.variable = panelState.bindings.hz;
 
     glutSetWindow(window);
-    windowWidth = glutGet(GLUT_WINDOW_WIDTH);
-    windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    panelState.windowWidth = glutGet(GLUT_WINDOW_WIDTH);
+    panelState.windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
 
     // The context lives as long as the process, like the panel.
     IMGUI_CHECKVERSION();
@@ -511,7 +521,7 @@ void Create(int window, const Bindings& shellBindings) {
     style.Colors[ImGuiCol_WindowBg].w = 1.0f;  // solid: world text running under it stays hidden
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
-    ImGui_ImplGLUT_ReshapeFunc(windowWidth, windowHeight);
+    ImGui_ImplGLUT_ReshapeFunc(panelState.windowWidth, panelState.windowHeight);
 
     // The shell's handlers stay installed: the panel forwards to them, never the backend's own.
     glutReshapeFunc(HandleReshape);
@@ -523,15 +533,15 @@ void Create(int window, const Bindings& shellBindings) {
     glutMotionFunc(HandleMotion);
     glutPassiveMotionFunc(HandlePassiveMotion);
     glutEntryFunc(HandleEntry);
-    created = true;
+    panelState.created = true;
 
     // ImGui sizes a window from the contents of its previous frame: lay the panel out until its
     // width settles, so the first Resize already leaves the world view the right width.
     if (HasArea()) {
         int width = -1;
-        for (int pass = 0; pass < 4 && width != panelWidth; ++pass) {
-            width = panelWidth;
-            panelWidth = RunFrame(false);
+        for (int pass = 0; pass < 4 && width != panelState.panelWidth; ++pass) {
+            width = panelState.panelWidth;
+            panelState.panelWidth = RunFrame(false);
         }
     }
 }
@@ -539,13 +549,13 @@ void Create(int window, const Bindings& shellBindings) {
 void GetViewportArea(int32* x, int32* y, int32* w, int32* h) {
     *x = 0;
     *y = 0;
-    *w = std::max(0, windowWidth - panelWidth);
-    *h = windowHeight;
+    *w = std::max(0, panelState.windowWidth - panelState.panelWidth);
+    *h = panelState.windowHeight;
 }
 
 void Draw() {
     // ImGui asserts on a frame without area (a minimised window); the panel returns with the area.
-    if (!created || !HasArea()) {
+    if (!panelState.created || !HasArea()) {
         return;
     }
     FinishFrame(RunFrame(true));
