@@ -710,11 +710,16 @@ TEST_F(PanelInProcess, CheckBoxesEditTheirFlags) {
         {"Statistics", &settings.drawStats},
         {"Profile", &settings.drawProfile},
     };
+    // Clicking changes nothing of the layout: the panel is found once.
+    const PanelView view = View();
     for (const auto& [label, flag] : boxes) {
         const int32 initial = *flag;
-        ClickControl(label);
+        int x = 0;
+        int y = 0;
+        ClickPoint(view, label, &x, &y);
+        Click(x, y);
         EXPECT_EQ(*flag, 1 - initial) << label;
-        ClickControl(label);
+        Click(x, y);
         EXPECT_EQ(*flag, initial) << label;
     }
     // A flag the program sets shows in its check box: the same pixels as a click gave.

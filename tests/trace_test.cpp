@@ -202,7 +202,7 @@ std::vector<std::string> DriveFreshDemo() {
 }
 
 TEST(Determinism, TwoConstructionsDrivenAlikeStayIdentical) {
-    testing_support::StartShellForTest();
+    testing_support::StartShellForTest("400x200");
     const std::vector<std::string> first = DriveFreshDemo();
     const std::vector<std::string> second = DriveFreshDemo();
     ASSERT_EQ(first.size(), second.size());

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "shell/leak_check.h"
@@ -92,9 +93,19 @@ void PumpEvents(int milliseconds) {
     } while (std::chrono::steady_clock::now() < end);
 }
 
-void StartShellForTest() {
+void StartShellForTest(const char* geometry) {
     UsePrivateDisplay();
-    StartShell(&argumentCount, arguments, FramePacing::Manual);
+    if (geometry == nullptr) {
+        StartShell(&argumentCount, arguments, FramePacing::Manual);
+    } else {
+        // As a user's command line gives it; the windowing library takes the option out.
+        char option[] = "-geometry";
+        char size[32];
+        std::snprintf(size, sizeof size, "%s", geometry);
+        int count = 3;
+        char* withGeometry[] = {programName, option, size, nullptr};
+        StartShell(&count, withGeometry, FramePacing::Manual);
+    }
     PumpEvents(100);
 }
 

@@ -35,7 +35,8 @@ Image ReadWindow(GLenum buffer);
 void PumpEvents(int milliseconds);
 
 // Starts the real shell on the private display with frames driven by the caller, and waits until
-// its window is mapped. The pumping may run a frame or two.
-void StartShellForTest();
+// its window is mapped. The pumping may run a frame or two. A geometry such as "400x200" sizes
+// the window as the command line would; tests whose subject is not the picture draw less so.
+void StartShellForTest(const char* geometry = nullptr);
 
 }  // namespace testing_support
