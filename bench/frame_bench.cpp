@@ -185,12 +185,11 @@ void BM_ShellStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellStartToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-enum class Piece { WorldStep, DemoWork };
-
 // The frame's simulation without its drawing, piece by piece: the demo's own work before the
 // world step (motors, particle ageing and generation), then the world step, which calls the
-// demo's contact bookkeeping. Either piece is the benchmark's time; both are recorded.
-void BM_SimulationPiece(benchmark::State& state, Piece reported) {
+// demo's contact bookkeeping. The world step is the benchmark's time; both are recorded, and one
+// run gives the row's counters and the summary's figures alike.
+void BM_Simulation(benchmark::State& state) {
     const Settings& settings = shell_state::CurrentSettings();
     std::vector<double> worldSeconds;
     std::vector<double> demoSeconds;
@@ -223,7 +222,7 @@ void BM_SimulationPiece(benchmark::State& state, Piece reported) {
 
         const double world = Seconds(stepStart, stepEnd);
         const double demoWork = Seconds(demoStart, demoEnd) + listener.TakeSeconds();
-        state.SetIterationTime(reported == Piece::WorldStep ? world : demoWork);
+        state.SetIterationTime(world);
         worldSeconds.push_back(world);
         demoSeconds.push_back(demoWork);
         alive += AliveParticles();
@@ -236,13 +235,11 @@ void BM_SimulationPiece(benchmark::State& state, Piece reported) {
     figures.demoWork = Median(demoSeconds);
     state.counters["alive"] = alive / iterations;
     state.counters["contacts"] = contacts / iterations;
+    state.counters["step_us"] = figures.worldStep * 1e6;
+    state.counters["demo_us"] = figures.demoWork * 1e6;
     state.counters["demo_share"] = figures.demoWork / figures.worldStep;
 }
-BENCHMARK_CAPTURE(BM_SimulationPiece, world_step, Piece::WorldStep)
-    ->Iterations(kMeasuredFrames)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SimulationPiece, demo_own_work, Piece::DemoWork)
+BENCHMARK(BM_Simulation)
     ->Iterations(kMeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
@@ -253,14 +250,12 @@ void EmptyFrame() {
     glFinish();
 }
 
-enum class FrameKind { Whole, Empty };
-
 // Pairs of frames in the same window, one after the other so that both see the same load on the
 // machine: the whole frame as the program runs it (SimulationLoop: the demo's step, its drawing,
 // the title, the panel, the swap) and the floor no frame can beat here, an empty frame that only
-// clears and swaps. Both are finished on the GPU. Either kind is the benchmark's time; both are
-// recorded.
-void BM_FramePair(benchmark::State& state, FrameKind reported) {
+// clears and swaps. Both are finished on the GPU. The whole frame is the benchmark's time; both
+// are recorded, and one run gives the row's counters and the summary's figures alike.
+void BM_FramePair(benchmark::State& state) {
     std::vector<double> whole;
     std::vector<double> empty;
     double alive = 0.0;
@@ -276,20 +271,18 @@ void BM_FramePair(benchmark::State& state, FrameKind reported) {
         const Clock::time_point end = Clock::now();
         whole.push_back(Seconds(start, middle));
         empty.push_back(Seconds(middle, end));
-        state.SetIterationTime(reported == FrameKind::Whole ? whole.back() : empty.back());
+        state.SetIterationTime(whole.back());
         alive += AliveParticles();
     }
     figures.frame = Median(whole);
     figures.emptyFrame = Median(empty);
     state.counters["alive"] = alive / static_cast<double>(state.iterations());
+    state.counters["frame_us"] = figures.frame * 1e6;
+    state.counters["empty_us"] = figures.emptyFrame * 1e6;
     state.counters["period_share"] = figures.frame / kFramePeriod;
     state.counters["x_empty"] = figures.frame / figures.emptyFrame;
 }
-BENCHMARK_CAPTURE(BM_FramePair, whole_frame, FrameKind::Whole)
-    ->Iterations(kMeasuredFrames)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FramePair, empty_frame, FrameKind::Empty)
+BENCHMARK(BM_FramePair)
     ->Iterations(kMeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
@@ -438,6 +431,12 @@ void PrintSummary() {
         "frame %.0f us, empty frame %.0f us\n",
         figures.worldStep * 1e6, figures.demoWork * 1e6, figures.frame * 1e6,
         figures.emptyFrame * 1e6);
+    std::printf(
+        "summary: a row's Time is the mean over its frames; its counters (_us, _share, x_) and "
+        "this summary are per-frame medians of the same run, which a stalled frame does not move\n"
+        "summary: \"Library was built as DEBUG\" above is about Debian's build of Google Benchmark "
+        "(libbenchmark-dev), not this program (Release); every figure here comes from the "
+        "program's own clock, which that build does not touch\n");
 }
 
 }  // namespace

@@ -29,10 +29,12 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace panel {
 
@@ -130,6 +132,153 @@ private:
 };
 
 //-------------------------------------------------------------------------------------------------
+// [SECTION] Tooltips
+//-------------------------------------------------------------------------------------------------
+
+constexpr float kTooltipWidthInFonts = 28.0f;  // where a tooltip's text wraps
+
+// What a control does, its limits and its key, keyed by the control's label; `note` is a second
+// paragraph that several controls share.
+struct Tooltip {
+    const char* label;
+    const char* text;
+    const char* note;
+};
+constexpr char kTestsHeading[] = "Tests";  // shows the keys-and-mouse table instead
+constexpr char kSpinnerNote[] =
+    "\"-\" and \"+\" step by 1, by 10 with Ctrl. A typed value is clamped to the limits when you "
+    "press Enter or click elsewhere.";
+constexpr char kDrawnByTheTestNote[] =
+    "Changes nothing in this test: the Kestover test draws its own bodies.";
+constexpr char kContactPointsNote[] = "Shows only while \"Contact Points\" is on.";
+constexpr Tooltip kTooltips[] = {
+    {"##tests",
+     "The test that runs; choosing one starts it afresh and resets the view. Keys: [ and ] for "
+     "the previous and next test.",
+     "Hover over \"Tests\" above for every key and mouse action."},
+    {"Vel Iters",
+     "Velocity iterations of the solver per step: more make contacts and joints stiffer and cost "
+     "more. 1 to 500.",
+     kSpinnerNote},
+    {"Pos Iters",
+     "Position iterations of the solver per step: more push overlapping bodies apart harder and "
+     "cost more. 0 to 100.",
+     kSpinnerNote},
+    {"Hertz",
+     "Steps per second of simulated time. Every frame takes one step of 1/Hertz s, so the world "
+     "runs faster at low values and slower at high ones. 5 to 200.",
+     kSpinnerNote},
+    {"Sleep",
+     "Lets bodies that have come to rest fall asleep: they cost nothing until something touches "
+     "them or the drive changes.",
+     nullptr},
+    {"Warm Starting",
+     "Starts the solver from the last step's impulses, so that contacts and joints settle "
+     "sooner.",
+     nullptr},
+    {"Time of Impact",
+     "Continuous collision: fast bodies cannot pass through the ground between two steps.",
+     nullptr},
+    {"Sub-Stepping",
+     "Solves each time of impact in a step of its own; a debugging aid of the physics library.",
+     nullptr},
+    {"Shapes", "The physics library's own drawing of every shape.", kDrawnByTheTestNote},
+    {"Joints", "The physics library's own drawing of the joints.", kDrawnByTheTestNote},
+    {"AABBs", "The physics library's own drawing of each shape's bounding box.",
+     kDrawnByTheTestNote},
+    {"Contact Points",
+     "Marks the contact points of the last step: large for new contacts, small for lasting ones.",
+     "A bomb is simulated but not drawn: its contacts show here."},
+    {"Contact Normals", "A short line along each contact's normal.", kContactPointsNote},
+    {"Contact Impulses",
+     "A line along each contact's normal, as long as its impulse; \"Contact Normals\" takes its "
+     "place while both are on.",
+     kContactPointsNote},
+    {"Friction Impulses", "A line along each contact's surface, as long as its friction impulse.",
+     kContactPointsNote},
+    {"Center of Masses", "The physics library's own mark at each body's centre of mass.",
+     kDrawnByTheTestNote},
+    {"Statistics", "Two lines of counts: bodies, contacts, joints and the broad-phase tree.",
+     nullptr},
+    {"Profile", "Eight lines of step timings in ms: the last step, the average and the maximum.",
+     nullptr},
+    {"Pause", "Stops or resumes the simulation; the picture stays. Key: p.", nullptr},
+    {"Single Step", "Pauses, then advances the simulation by exactly one step per click.", nullptr},
+    {"Restart", "Starts the test afresh and keeps the view. Key: r.", nullptr},
+    {"Quit", "Ends the program. Key: Escape.", nullptr},
+};
+
+// The README's keys-and-mouse table, in its words.
+constexpr char kKeysIntro[] = "Keys are case-sensitive: only the lower-case letters below act.";
+const std::vector<KeyHelp> kKeysAndMouse = {
+    {"a / d (held)", "drive left / right (rear wheel; both wheels with four-wheel drive)"},
+    {"s (held)", "brake both wheels; wins over a and d"},
+    {"4", "toggle four-wheel drive (the status line shows \"4wd is on\" / \"off\")"},
+    {"f", "toggle the camera following the car (on at start)"},
+    {"z / x", "zoom out / in (the view is 1 m to 1000 m tall)"},
+    {"arrow keys", "pan the view by 0.5 m; not while the camera follows the car"},
+    {"Ctrl + arrow key", "shift the world's origin by 2 m: every body moves, the view stays"},
+    {"Home", "reset the view: zoom 1, centred on (0, 20)"},
+    {"p", "pause or resume"},
+    {"r", "restart the test, keeping the view"},
+    {"[ / ]", "previous / next test in the list (wraps around)"},
+    {"space", "drop a bomb from a random point above the scene"},
+    {"Escape", "quit"},
+    {"left button drag", "pick a dynamic body and drag it"},
+    {"Shift + left button drag",
+     "sling a bomb: it starts where you pressed and flies away from where you release, 30 m/s "
+     "per metre of drag"},
+    {"right button drag",
+     "pan the view; the grabbed point stays under the cursor; not while the camera follows the "
+     "car"},
+};
+
+float TooltipWidth() { return kTooltipWidthInFonts * ImGui::GetFontSize(); }
+
+void ShowKeysAndMouse() {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(kKeysIntro);
+    ImGui::Separator();
+    float inputWidth = 0.0f;
+    for (const KeyHelp& row : kKeysAndMouse) {
+        inputWidth = std::max(inputWidth, ImGui::CalcTextSize(row.input).x);
+    }
+    const float actionX = ImGui::GetCursorPosX() + inputWidth + 2.0f * ImGui::GetFontSize();
+    for (const KeyHelp& row : kKeysAndMouse) {
+        ImGui::TextUnformatted(row.input);
+        ImGui::SameLine(actionX);
+        ImGui::PushTextWrapPos(actionX + TooltipWidth());
+        ImGui::TextUnformatted(row.action);
+        ImGui::PopTextWrapPos();
+    }
+    ImGui::EndTooltip();
+}
+
+// Called right after a control is drawn: its tooltip while the pointer rests on it. Tooltips are
+// windows of their own that take no input, so no key, click or world pixel changes.
+void Explain(const char* label) {
+    if (!ImGui::IsItemHovered()) {
+        return;
+    }
+    if (std::strcmp(label, kTestsHeading) == 0) {
+        ShowKeysAndMouse();
+        return;
+    }
+    for (const Tooltip& tooltip : kTooltips) {
+        if (std::strcmp(tooltip.label, label) == 0) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(TooltipWidth());
+            ImGui::TextUnformatted(tooltip.text);
+            if (tooltip.note != nullptr) {
+                ImGui::TextUnformatted(tooltip.note);
+            }
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
+        }
+    }
+}
+
+//-------------------------------------------------------------------------------------------------
 // [SECTION] Controls
 //-------------------------------------------------------------------------------------------------
 
@@ -214,6 +363,7 @@ void CheckBox(const char* label, int32* flag) {
     if (ImGui::Checkbox(label, &checked)) {
         *flag = checked ? 1 : 0;
     }
+    Explain(label);
 }
 
 // A drop-down list of the registry, bound to the selection; no label of its own.
@@ -277,17 +427,23 @@ void ActionButton(const char* label, void (*action)(int id)) {
     if (ImGui::Button(label, ImVec2(-FLT_MIN, 0.0f))) {
         panelState.pendingAction = action;
     }
+    Explain(label);
 }
 
 // The 25 controls, top to bottom.
 void DrawControls() {
     Settings& settings = *panelState.bindings.settings;
     ImGui::TextUnformatted("Tests");
+    Explain("Tests");
     DrawTestList();
+    Explain("##tests");
     ImGui::Separator();
     DrawSpinner(&panelState.velocityIterations);
+    Explain(panelState.velocityIterations.label);
     DrawSpinner(&panelState.positionIterations);
+    Explain(panelState.positionIterations.label);
     DrawSpinner(&panelState.hertz);
+    Explain(panelState.hertz.label);
     CheckBox("Sleep", &settings.enableSleep);
     CheckBox("Warm Starting", &settings.enableWarmStarting);
     CheckBox("Time of Impact", &settings.enableContinuous);
@@ -380,6 +536,8 @@ void Feed(Handler handler) {
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Entry points and event routing
 //-------------------------------------------------------------------------------------------------
+
+const std::vector<KeyHelp>& KeysAndMouse() { return kKeysAndMouse; }
 
 void SetReshapeFunc(void (*function)(int, int)) { panelState.shellReshape = function; }
 void SetKeyboardFunc(void (*function)(unsigned char, int, int)) {
@@ -519,6 +677,7 @@ void Create(int window, const Bindings& shellBindings) {
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 0.0f;               // docked against the window's edges
     style.Colors[ImGuiCol_WindowBg].w = 1.0f;  // solid: world text running under it stays hidden
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;   // and tooltips read clearly over the world and panel
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     ImGui_ImplGLUT_ReshapeFunc(panelState.windowWidth, panelState.windowHeight);

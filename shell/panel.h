@@ -5,6 +5,8 @@
 
 #include <box2d/box2d.h>
 
+#include <vector>
+
 #include "shell/settings.h"
 
 namespace panel {
@@ -53,5 +55,13 @@ void GetViewportArea(int32* x, int32* y, int32* w, int32* h);
 // every OpenGL state it touches is restored. A button clicked in this frame runs its action
 // afterwards, with id 0. Nothing is drawn while the window has no area.
 void Draw();
+
+// One row of the keys-and-mouse table that hovering the "Tests" heading shows, worded as in the
+// README, which has the same table.
+struct KeyHelp {
+    const char* input;
+    const char* action;
+};
+const std::vector<KeyHelp>& KeysAndMouse();
 
 }  // namespace panel

@@ -6,14 +6,19 @@
 //   kestover-trace SEGMENT...     SEGMENT is KEYS:FRAMES
 //
 // For each segment the keys are pressed through the shell's Keyboard, FRAMES frames run, and the
-// same keys are released through KeyboardUp; KEYS "-" holds nothing. A line
-// "frame x y angle speed records smoke spark dirt" follows every 60th frame and the last one.
+// same keys are released through KeyboardUp; KEYS "-" holds nothing. The first line names the
+// columns, "# frame x y angle speed records smoke spark dirt"; a line of those values follows
+// every 60th frame and the last one. Without a display the tool starts a private X server.
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "demo/kestover.h"
+#include "shell/private_display.h"
 #include "shell/shell.h"
 
 namespace {
@@ -32,6 +37,27 @@ int Usage(const char* program, const std::string& problem) {
                  "whole number of frames, 0 or more)\n",
                  program, problem.c_str(), program);
     return kUsageStatus;
+}
+
+int Help(const char* program) {
+    std::printf(R"(usage: %s SEGMENT...
+Drives the Kestover car through the program's real frame loop and prints its state.
+
+Each SEGMENT is KEYS:FRAMES: the KEYS are pressed (- for none), FRAMES frames run, and the keys
+are released. The keys act as in the program: 'a' and 'd' drive left and right, 's' brakes,
+'4' toggles four-wheel drive, space drops a bomb. Example: %s d:600 s:300
+
+The first line names the columns; a line of values follows every 60 frames and the last one:
+  # frame x y angle speed records smoke spark dirt
+the frame; the car's position (m), angle (rad) and speed (m/s); the particle records in the
+pool, and of those the smoke, spark and dirt particles. The same arguments always print the same
+lines. Without a display (DISPLAY unset) the tool runs on a private X server (Xvfb).
+
+Exit status: 0 when done, 1 when no X server can be used, 2 for bad arguments.
+kestover-trace %s
+)",
+                program, program, KESTOVER_VERSION);
+    return 0;
 }
 
 // Reads "KEYS:FRAMES"; the last colon separates the two, so ':' itself can be held. Returns the
@@ -73,6 +99,9 @@ void PrintState(int frame) {
 
 int main(int argc, char** argv) {
     const char* program = argv[0];
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        return Help(program);
+    }
     if (argc < 2) {
         return Usage(program, "no segments given");
     }
@@ -89,11 +118,23 @@ int main(int argc, char** argv) {
         return Usage(program, "more than 1000000000 frames in all");
     }
 
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        try {
+            private_display::UsePrivateDisplay();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s: DISPLAY is not set and no private X server: %s\n", program,
+                         error.what());
+            return 1;
+        }
+    }
+
     // The segments are the tool's own; the windowing library sees only the program name.
     int windowingArgc = 1;
     char* windowingArgv[] = {argv[0], nullptr};
     StartShell(&windowingArgc, windowingArgv, FramePacing::Manual);
 
+    std::printf("# frame x y angle speed records smoke spark dirt\n");
     int frame = 0;
     for (const Segment& segment : segments) {
         for (const char key : segment.keys) {

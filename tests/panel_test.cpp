@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -240,6 +241,92 @@ bool Eventually(const std::function<bool()>& condition, double seconds = 10.0) {
         testing_support::Sleep(0.02);
     }
     return true;
+}
+
+//-------------------------------------------------------------------------------------------------
+// Tooltips: what a hover changes on screen
+//-------------------------------------------------------------------------------------------------
+
+// What differs between two pictures of the window outside one rectangle (the hovered control,
+// which shows itself hovered): its bounding box, how much of that box changed, its text and the
+// lines of text in it, and a digest of its pixels.
+struct Change {
+    Box box{0, 0, -1, -1};
+    int changed = 0;  // changed pixels in the box, outside the rectangle
+    int area = 0;     // pixels in the box, outside the rectangle
+    int textPixels = 0;
+    int textLines = 0;
+    size_t digest = 0;
+    bool Any() const { return changed > 0; }
+};
+
+Change ChangeOutside(const Image& before, const Image& after, const Box& excluded) {
+    auto inExcluded = [&](int x, int y) {
+        return x >= excluded.x0 && x <= excluded.x1 && y >= excluded.y0 && y <= excluded.y1;
+    };
+    // The software renderer rounds the same blend a level apart in tiles that hold more drawing.
+    auto differs = [&](int x, int y) {
+        const Rgb a = before.At(x, y);
+        return !Near(after.At(x, y), a.r, a.g, a.b, 2);
+    };
+    Change change;
+    bool first = true;
+    for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            if (inExcluded(x, y) || !differs(x, y)) continue;
+            if (first) change.box = {x, y, x, y};
+            first = false;
+            change.box = {std::min(change.box.x0, x), std::min(change.box.y0, y),
+                          std::max(change.box.x1, x), std::max(change.box.y1, y)};
+        }
+    }
+    if (first) return change;
+    bool inLine = false;
+    for (int y = change.box.y0; y <= change.box.y1; ++y) {
+        bool text = false;
+        for (int x = change.box.x0; x <= change.box.x1; ++x) {
+            const Rgb pixel = after.At(x, y);
+            change.digest =
+                change.digest * 31 + static_cast<size_t>(pixel.r * 65536 + pixel.g * 256 + pixel.b);
+            if (inExcluded(x, y)) continue;
+            ++change.area;
+            change.changed += differs(x, y) ? 1 : 0;
+            if (IsText(pixel)) {
+                ++change.textPixels;
+                text = true;
+            }
+        }
+        change.textLines += text && !inLine ? 1 : 0;
+        inLine = text;
+    }
+    return change;
+}
+
+// A tooltip is a solid box over what was there, with text in it.
+void ExpectTooltip(const Change& change, const std::string& label) {
+    ASSERT_TRUE(change.Any()) << label << ": no tooltip";
+    EXPECT_GE(change.changed, change.area * 9 / 10)
+        << label << ": what changed is not one box, " << change.box.x0 << "," << change.box.y0
+        << " to " << change.box.x1 << "," << change.box.y1;
+    EXPECT_GE(change.textLines, 1) << label;
+    EXPECT_GT(change.textPixels, 100) << label;
+}
+
+// The rectangle a hover over a row may change by itself: its controls, with a pixel around them.
+Box RowBox(const Row& row) {
+    Box box = row.boxes.front();
+    for (const Box& part : row.boxes) {
+        box = {std::min(box.x0, part.x0), std::min(box.y0, part.y0), std::max(box.x1, part.x1),
+               std::max(box.y1, part.y1)};
+    }
+    return {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+}
+
+// A point on the "Tests" heading, the text line above the list.
+void HeadingPoint(const PanelView& view, int* x, int* y) {
+    const Box& list = view.rows.front().boxes.front();
+    *x = list.x0 + 8;
+    *y = list.y0 - 10;
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -884,6 +971,71 @@ TEST_F(PanelInProcess, WheelScrollsAPanelTallerThanTheWindow) {
     EXPECT_EQ(shell_state::ViewZoom(), zoom);
 }
 
+// Every control shows a tooltip of its own while hovered, the heading "Tests" the whole table of
+// keys and mouse, and nothing else on screen changes; when the pointer leaves, the picture is as
+// before.
+TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
+    CurrentSettings().pause = 1;  // a still world: any pixel that changes is the panel's doing
+    const PanelView view = View();
+    ASSERT_EQ(view.rows.size(), kRowCount);
+    // The picture once it has settled: a tooltip takes a few frames to size and place itself.
+    auto hover = [&](int x, int y) {
+        panel::HandlePassiveMotion(x, y);
+        Image last = Shown();
+        for (int frame = 0; frame < 30; ++frame) {
+            Frames(1);
+            Image now = Shown();
+            if (frame >= 2 && !ChangeOutside(last, now, Box{0, 0, -1, -1}).Any()) break;
+            last = std::move(now);
+        }
+        return last;
+    };
+    const Image idle = hover(10, 300);
+
+    int x = 0;
+    int y = 0;
+    HeadingPoint(view, &x, &y);
+    const Change keys = ChangeOutside(idle, hover(x, y), Box{0, 0, -1, -1});
+    ExpectTooltip(keys, "Tests");
+    EXPECT_GE(keys.textLines, 1 + static_cast<int>(panel::KeysAndMouse().size()))
+        << "a line of text per key and mouse action, and the line above them";
+
+    std::map<size_t, std::string> seen{{keys.digest, "Tests"}};
+    for (const ExpectedRow& expected : kRows) {
+        ClickPoint(view, expected.label, &x, &y);
+        const Change change =
+            ChangeOutside(idle, hover(x, y), RowBox(view.rows[RowOf(expected.label)]));
+        ExpectTooltip(change, expected.label);
+        const auto [other, added] = seen.emplace(change.digest, expected.label);
+        EXPECT_TRUE(added) << expected.label << " shows the tooltip of " << other->second;
+    }
+
+    const Image after = hover(10, 300);
+    EXPECT_FALSE(ChangeOutside(idle, after, Box{0, 0, -1, -1}).Any()) << "the tooltip stays";
+}
+
+// The heading's table is the README's, in the same words and order.
+TEST(PanelHelp, KeysTableIsTheReadmes) {
+    std::ifstream readme(KESTOVER_README);
+    ASSERT_TRUE(readme) << KESTOVER_README;
+    std::vector<std::pair<std::string, std::string>> table;
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## Keys and mouse";
+        if (!inSection || line.rfind("| ", 0) != 0 || line == "| input | action |") continue;
+        line.erase(std::remove(line.begin(), line.end(), '`'), line.end());
+        const size_t middle = line.find(" | ");
+        ASSERT_NE(middle, std::string::npos) << line;
+        table.emplace_back(line.substr(2, middle - 2),
+                           line.substr(middle + 3, line.size() - middle - 3 - 2));
+    }
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const panel::KeyHelp& row : panel::KeysAndMouse())
+        shown.emplace_back(row.input, row.action);
+    EXPECT_FALSE(table.empty());
+    EXPECT_EQ(shown, table);
+}
+
 //-------------------------------------------------------------------------------------------------
 // The real program, driven by X events
 //-------------------------------------------------------------------------------------------------
@@ -971,6 +1123,37 @@ TEST(PanelProgram, KeysTypedIntoASpinnerStayThere) {
     program.Key("p");
     EXPECT_TRUE(
         Eventually([&] { return TextLines(program.Screenshot(), view.left) == lines + 1; }));
+}
+
+TEST(PanelProgram, HoverShowsATooltipAndChangesNothingElse) {
+    RunningProgram program;
+    const PanelView view = WaitForPanel(program);
+    ASSERT_EQ(view.rows.size(), kRowCount);
+    program.Key("p");  // a still world
+    program.Xdotool("mousemove --window %w 10 300");
+    testing_support::Sleep(0.5);
+    const Image idle = program.Screenshot();
+
+    const Row& row = view.rows[RowOf("Shapes")];
+    program.Xdotool("mousemove --window %w " + std::to_string(row.boxes.front().CenterX()) + " " +
+                    std::to_string(row.boxes.front().CenterY()));
+    // Settled: two pictures a moment apart are the same.
+    Change change;
+    Image last = program.Screenshot();
+    EXPECT_TRUE(Eventually([&] {
+        testing_support::Sleep(0.1);
+        Image now = program.Screenshot();
+        const bool settled = !ChangeOutside(last, now, Box{0, 0, -1, -1}).Any();
+        change = ChangeOutside(idle, now, RowBox(row));
+        last = std::move(now);
+        return settled && change.textLines >= 2;
+    })) << "the text and its note";
+    ExpectTooltip(change, "Shapes");
+
+    program.Xdotool("mousemove --window %w 10 300");
+    EXPECT_TRUE(Eventually([&] {
+        return !ChangeOutside(idle, program.Screenshot(), Box{0, 0, -1, -1}).Any();
+    })) << "once the pointer leaves, the picture is as before";
 }
 
 TEST(PanelProgram, QuitEndsTheProgramWithStatusZero) {

@@ -1,6 +1,7 @@
 // Determinism of the frame loop: kestover-trace prints the same record on every run, in the
-// documented line format, and refuses bad arguments before it opens a window; within one
-// process, two constructions of the demo driven alike stay identical frame by frame.
+// documented line format under a first line naming the columns, on the test's display or on a
+// server of its own when there is none, and refuses bad arguments before it opens a window;
+// within one process, two constructions of the demo driven alike stay identical frame by frame.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +36,7 @@ std::string ReadAll(FILE* file) {
     return text;
 }
 
-// Runs the trace tool to completion; without a display when asked, so that any attempt to open
-// a window fails loudly.
+// Runs the trace tool to completion; with DISPLAY unset when asked.
 ToolRun RunTrace(const std::vector<std::string>& arguments, bool withDisplay = true) {
     if (withDisplay) {
         testing_support::UsePrivateDisplay();
@@ -78,6 +78,20 @@ std::vector<std::string> Lines(const std::string& text) {
 
 int FrameOf(const std::string& line) { return std::atoi(line.c_str()); }
 
+constexpr char kHeader[] = "# frame x y angle speed records smoke spark dirt";
+
+// The lines after the header, which must come first.
+std::vector<std::string> Records(const std::string& out) {
+    std::vector<std::string> lines = Lines(out);
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) {
+        return lines;
+    }
+    EXPECT_EQ(lines.front(), kHeader);
+    lines.erase(lines.begin());
+    return lines;
+}
+
 // "frame x y angle speed records smoke spark dirt" with six decimals, one space apart: the line
 // is exactly what printing its own values in that format gives.
 bool WellFormed(const std::string& line) {
@@ -102,7 +116,7 @@ TEST(TraceTool, PrintsEveryRunTheSameRecord) {
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(first.out, second.out);
 
-    const std::vector<std::string> lines = Lines(first.out);
+    const std::vector<std::string> lines = Records(first.out);
     ASSERT_EQ(lines.size(), 9u);
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(FrameOf(lines[i]), 60 * static_cast<int>(i + 1));
@@ -120,7 +134,7 @@ TEST(TraceTool, PrintsEveryRunTheSameRecord) {
 TEST(TraceTool, ReportsEverySixtiethFrameAndTheLast) {
     const ToolRun run = RunTrace({"d:70", "-:60"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = Records(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(FrameOf(lines[0]), 60);
     EXPECT_EQ(FrameOf(lines[1]), 120);
@@ -131,6 +145,27 @@ TEST(TraceTool, ReportsEverySixtiethFrameAndTheLast) {
         std::sscanf(line.c_str(), "%*d %*f %*f %*f %*f %zu %zu %zu %zu", &records, &smoke, &spark,
                     &dirt);
         EXPECT_EQ(records, smoke + spark + dirt) << "every record is in exactly one kind set";
+    }
+}
+
+// With DISPLAY unset the tool starts an X server of its own and prints what it prints on one.
+TEST(TraceTool, RunsWithoutADisplayAlike) {
+    const std::vector<std::string> script = {"d:130", "s:10"};
+    const ToolRun onDisplay = RunTrace(script);
+    const ToolRun withoutDisplay = RunTrace(script, /*withDisplay=*/false);
+    ASSERT_EQ(onDisplay.status, 0) << onDisplay.err;
+    ASSERT_EQ(withoutDisplay.status, 0) << withoutDisplay.err;
+    EXPECT_EQ(Records(withoutDisplay.out).size(), 3u) << withoutDisplay.out;
+    EXPECT_EQ(withoutDisplay.out, onDisplay.out);
+}
+
+TEST(TraceTool, HelpExplainsTheSegmentsAndColumns) {
+    const ToolRun run = RunTrace({"--help"}, /*withDisplay=*/false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_EQ(run.out.rfind("usage: ", 0), 0u) << run.out;
+    for (const char* part : {"KEYS:FRAMES", kHeader, "DISPLAY"}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
 }
 
@@ -151,7 +186,7 @@ TEST(TraceTool, RefusesBadArgumentsBeforeOpeningAWindow) {
         for (const std::string& argument : arguments) {
             shown += " '" + argument + "'";
         }
-        // Without a display, opening a window would fail with the windowing library's own status.
+        // The header comes once the window is open: no output shows that nothing ran.
         const ToolRun run = RunTrace(arguments, /*withDisplay=*/false);
         EXPECT_EQ(run.status, 2) << shown << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << shown;

@@ -1,4 +1,4 @@
-#include "support/private_display.h"
+#include "shell/private_display.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace testing_support {
+namespace private_display {
 
 namespace {
 
@@ -73,4 +73,4 @@ const std::string& UsePrivateDisplay() {
     return name;
 }
 
-}  // namespace testing_support
+}  // namespace private_display

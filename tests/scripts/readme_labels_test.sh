@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Every `ctest -L LABEL` that the README names selects tests in this build tree, and every test
+# carries one of those labels, so the README's list of suites leaves none out.
+#   readme_labels_test.sh README BUILD_DIR
+set -euo pipefail
+readme=$1
+cd "$2"
+
+mapfile -t labels < <(grep -oE '`(ctest )?-L [a-z0-9]+`' "$readme" | sed -E 's/`(ctest )?-L ([a-z0-9]+)`/\2/' |
+    sort -u)
+[ ${#labels[@]} -gt 0 ] || { echo "FAIL: the README names no label"; exit 1; }
+
+count() { ctest -N "$@" | sed -nE 's/^Total Tests: ([0-9]+)$/\1/p'; }
+failed=0
+for label in "${labels[@]}"; do
+    n=$(count -L "$label")
+    echo "ctest -L $label: $n tests"
+    [ "$n" -gt 0 ] || { echo "FAIL: ctest -L $label selects no test"; failed=1; }
+done
+all=$(IFS='|'; echo "${labels[*]}")
+unlabelled=$(count -LE "^($all)\$")
+[ "$unlabelled" -eq 0 ] || {
+    echo "FAIL: $unlabelled tests carry none of the README's labels:"
+    ctest -N -LE "^($all)\$" | grep 'Test *#'
+    failed=1
+}
+[ "$failed" -eq 0 ] && echo "PASS"
+exit "$failed"
