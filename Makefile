@@ -58,7 +58,7 @@ test-sanitize:
 # 100,000 frames in the sanitizer build: resident memory and leaks; not part of `make test`.
 soak: deps
 	@scripts/build.sh $(SANITIZE_DIR) $(SANITIZE_OPTIONS) kestover-soak
-	@scripts/with-display.sh $(SANITIZE_DIR)/tests/kestover-soak
+	@scripts/with-display.sh $(SANITIZE_DIR)/tools/kestover-soak
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(SANITIZE_DIR)

@@ -2,7 +2,7 @@
 // overlap, share focus or see each other's input; the tools share the same server start-up.
 #pragma once
 
-#include "shell/private_display.h"
+#include "tools/private_display.h"
 
 namespace testing_support {
 

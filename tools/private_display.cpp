@@ -1,5 +1,6 @@
-#include "shell/private_display.h"
+#include "tools/private_display.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -40,6 +41,13 @@ std::string StartServer() {
             _exit(1);
         }
         close(pipeFds[0]);
+        // Xvfb reports every display number it finds taken while it looks for a free one; a
+        // failure to start shows as no number on the pipe.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
         const std::string fd = std::to_string(pipeFds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));

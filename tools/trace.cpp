@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "demo/kestover.h"
-#include "shell/private_display.h"
 #include "shell/shell.h"
+#include "tools/private_display.h"
 
 namespace {
 
