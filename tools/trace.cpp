@@ -129,9 +129,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The segments are the tool's own; the windowing library sees only the program name.
-    int windowingArgc = 1;
-    char* windowingArgv[] = {argv[0], nullptr};
+    // The segments are the tool's own; the windowing library sees only the program name and a
+    // window size. The picture is not the tool's output: a small window draws the frames for less.
+    char geometryOption[] = "-geometry";
+    char geometry[] = "400x200";
+    int windowingArgc = 3;
+    char* windowingArgv[] = {argv[0], geometryOption, geometry, nullptr};
     StartShell(&windowingArgc, windowingArgv, FramePacing::Manual);
 
     std::printf("# frame x y angle speed records smoke spark dirt\n");
