@@ -78,6 +78,9 @@ struct PanelState {
     bool editingText = false;                 // a spinner's text field has the keyboard
     std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
     void (*pendingAction)(int id) = nullptr;  // a button's action, run once its frame is over
+    const char* hoveredLabel = nullptr;  // the control under the pointer, if it explains itself
+    double hoveredSince = 0.0;           // ImGui's time when the pointer came to rest on it
+    bool hoveredThisFrame = false;       // some control was under the pointer in this frame
 
     Spinner<int32> velocityIterations{"Vel Iters", nullptr, 1, 500, 1, "%d"};
     Spinner<int32> positionIterations{"Pos Iters", nullptr, 0, 100, 1, "%d"};
@@ -136,6 +139,9 @@ private:
 //-------------------------------------------------------------------------------------------------
 
 constexpr float kTooltipWidthInFonts = 28.0f;  // where a tooltip's text wraps
+// A tooltip waits until the pointer rests on a control, so that moving down the panel or clicking
+// one control after another never has the next one covered.
+constexpr double kTooltipDelaySeconds = 0.5;
 
 // What a control does, its limits and its key, keyed by the control's label; `note` is a second
 // paragraph that several controls share.
@@ -257,7 +263,15 @@ void ShowKeysAndMouse() {
 // Called right after a control is drawn: its tooltip while the pointer rests on it. Tooltips are
 // windows of their own that take no input, so no key, click or world pixel changes.
 void Explain(const char* label) {
-    if (!ImGui::IsItemHovered()) {
+    if (!ImGui::IsItemHovered() || ImGui::IsAnyMouseDown()) {
+        return;
+    }
+    panelState.hoveredThisFrame = true;
+    if (panelState.hoveredLabel != label) {
+        panelState.hoveredLabel = label;
+        panelState.hoveredSince = ImGui::GetTime();
+    }
+    if (ImGui::GetTime() - panelState.hoveredSince < kTooltipDelaySeconds) {
         return;
     }
     if (std::strcmp(label, kTestsHeading) == 0) {
@@ -482,7 +496,11 @@ int RunFrame(bool render) {
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x, 0.0f), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(0.0f, io.DisplaySize.y), ImGuiCond_Always);
     ImGui::Begin("Control panel", nullptr, kWindowFlags);
+    panelState.hoveredThisFrame = false;
     DrawControls();
+    if (!panelState.hoveredThisFrame) {
+        panelState.hoveredLabel = nullptr;
+    }
     const int width = static_cast<int>(ImGui::GetWindowWidth());
     ImGui::End();
     ImGui::Render();

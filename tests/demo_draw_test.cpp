@@ -245,7 +245,7 @@ TEST_F(DemoPicture, StatusLineFollowsTheFourKey) {
         int rightmost = -1;
         for (int y = baseline - 16; y <= baseline + 4; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                if (Near(image.At(x, y), 230, 153, 153, 8)) {
+                if (testing_support::IsScreenText(image.At(x, y))) {
                     rightmost = std::max(rightmost, x);
                 }
             }

@@ -19,7 +19,9 @@
 #include <X11/Xlib.h>
 
 using testing_support::Channel;
+using testing_support::Eventually;
 using testing_support::Image;
+using testing_support::IsBlack;
 using testing_support::Near;
 using testing_support::Rgb;
 using testing_support::RunningProgram;
@@ -43,7 +45,7 @@ constexpr Band TextBand(int baseline) { return {baseline - 16, baseline + 5}; }
 
 // The world's colours as the renderer lays them on black: outlines at full colour, fills at a
 // quarter (half the colour at half alpha).
-const Rgb kText{Channel(0.9f), Channel(0.6f), Channel(0.6f)};
+const Rgb kText = testing_support::kScreenText;
 const Rgb kConcreteFill{Channel(0.9f / 4), Channel(0.9f / 4), Channel(0.9f / 4)};
 const Rgb kChassisOutline{255, 0, 0};
 const Rgb kChassisFill{Channel(1.0f / 4), 0, 0};
@@ -56,19 +58,6 @@ bool Matches(const Rgb& pixel, const Rgb& colour) {
 }
 std::function<bool(const Rgb&)> Is(const Rgb& colour) {
     return [colour](const Rgb& pixel) { return Matches(pixel, colour); };
-}
-bool IsBlack(const Rgb& pixel) { return pixel.r == 0 && pixel.g == 0 && pixel.b == 0; }
-
-// Polls until the condition holds or the time is up; returns whether it held.
-bool Eventually(const std::function<bool()>& condition, double seconds = kPatience) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Sleep(0.05);
-    }
-    return true;
 }
 
 // The world view's width: the control panel, when there is one, covers the columns on the right

@@ -16,6 +16,7 @@
 using testing_support::Channel;
 using testing_support::GlWindow;
 using testing_support::Image;
+using testing_support::IsScreenText;
 using testing_support::Near;
 using testing_support::ReadWindow;
 using testing_support::RecordingTest;
@@ -46,8 +47,6 @@ b2Body* AddDriftingBody(b2World* world, b2Vec2 velocity) {
     body->SetLinearVelocity(velocity);
     return body;
 }
-
-bool IsTextColor(const Rgb& p) { return Near(p, 230, 153, 153); }
 
 // A test being stepped in a real window: 100 pixels per metre over [-2, 2] × [-2, 2].
 class Stepping : public ::testing::Test {
@@ -81,8 +80,8 @@ TEST_F(Stepping, SingleStepWhilePausedStepsOnceByTheRateAndStillShowsTheBanner) 
     // The banner took the first line, at 30, and its glyphs stand on that baseline.
     EXPECT_EQ(test.m_textLine, 30 + 25);
     const Image image = ReadWindow(GL_BACK);
-    EXPECT_GT(image.Count(IsTextColor, 0, 12, 200, 31), 50);
-    EXPECT_EQ(image.Count(IsTextColor, 0, 31, 400, 400), 0);
+    EXPECT_GT(image.Count(IsScreenText, 0, 12, 200, 31), 50);
+    EXPECT_EQ(image.Count(IsScreenText, 0, 31, 400, 400), 0);
 
     test.Step(&settings);
     EXPECT_FLOAT_EQ(body->GetPosition().x, 3.0f / 50.0f);
@@ -174,10 +173,10 @@ TEST_F(Stepping, TextLinesStartAt30ThenBelowTheTitle25PixelsApart) {
     settings.drawProfile = 0;
     test.Step(&settings);
     const Image image = ReadWindow(GL_BACK);
-    EXPECT_GT(image.Count(IsTextColor, 0, 8, 200, 26), 20);
-    EXPECT_GT(image.Count(IsTextColor, 0, 33, 200, 51), 50);
-    EXPECT_EQ(image.Count(IsTextColor, 0, 26, 400, 33), 0);
-    EXPECT_EQ(image.Count(IsTextColor, 0, 51, 400, 400), 0);
+    EXPECT_GT(image.Count(IsScreenText, 0, 8, 200, 26), 20);
+    EXPECT_GT(image.Count(IsScreenText, 0, 33, 200, 51), 50);
+    EXPECT_EQ(image.Count(IsScreenText, 0, 26, 400, 33), 0);
+    EXPECT_EQ(image.Count(IsScreenText, 0, 51, 400, 400), 0);
 }
 
 // The first profile line, rendered as the harness would with the given average, compared pixel
@@ -219,11 +218,11 @@ TEST_F(Stepping, ProfileAveragesAreZeroUntilAStepWithAPositiveTimeStep) {
         int differing = 0;
         for (int y = row - 20; y < row + 5; ++y) {
             for (int x = 0; x < drawn.width; ++x) {
-                differing += IsTextColor(drawn.At(x, y)) != IsTextColor(expected.At(x, y));
+                differing += IsScreenText(drawn.At(x, y)) != IsScreenText(expected.At(x, y));
             }
         }
         EXPECT_EQ(differing, 0);
-        EXPECT_GT(drawn.Count(IsTextColor, 0, row - 20, drawn.width, row + 5), 100);
+        EXPECT_GT(drawn.Count(IsScreenText, 0, row - 20, drawn.width, row + 5), 100);
     }
 }
 

@@ -32,7 +32,10 @@
 // Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
 #include <GL/glx.h>
 
+using testing_support::Eventually;
 using testing_support::Image;
+using testing_support::IsBlack;
+using testing_support::IsScreenText;
 using testing_support::Near;
 using testing_support::Rgb;
 using testing_support::RunningProgram;
@@ -68,8 +71,6 @@ struct PanelView {
     Rgb background{};
     std::vector<Row> rows;  // top to bottom
 };
-
-bool IsBlack(const Rgb& pixel) { return pixel.r == 0 && pixel.g == 0 && pixel.b == 0; }
 
 // Text is drawn white; frames, borders and check marks are all darker in some channel.
 bool IsText(const Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 150; }
@@ -226,21 +227,12 @@ int TextLines(const Image& image, int right) {
     for (int y = 0; y < image.height; ++y) {
         bool text = false;
         for (int x = 0; x < std::min(right, image.width) && !text; ++x) {
-            text = Near(image.At(x, y), 230, 153, 153, 3);
+            text = IsScreenText(image.At(x, y));
         }
         lines += text && !inLine ? 1 : 0;
         inLine = text;
     }
     return lines;
-}
-
-bool Eventually(const std::function<bool()>& condition, double seconds = 10.0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        testing_support::Sleep(0.02);
-    }
-    return true;
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -352,7 +344,9 @@ protected:
         return m_screen->Screenshot();
     }
 
+    // The panel with the pointer off it, so that no tooltip covers a control.
     PanelView View() const {
+        panel::HandlePassiveMotion(10, 300);
         Frames(1);
         return FindPanel(Shown());
     }
@@ -981,6 +975,9 @@ TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
     // The picture once it has settled: a tooltip takes a few frames to size and place itself.
     auto hover = [&](int x, int y) {
         panel::HandlePassiveMotion(x, y);
+        // Frames for longer than a tooltip waits for the pointer to rest.
+        const auto rested = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+        testing_support::RunFramesUntil([&] { return std::chrono::steady_clock::now() > rested; });
         Image last = Shown();
         for (int frame = 0; frame < 30; ++frame) {
             Frames(1);

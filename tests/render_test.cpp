@@ -16,6 +16,8 @@
 using testing_support::Channel;
 using testing_support::GlWindow;
 using testing_support::Image;
+using testing_support::IsBlack;
+using testing_support::IsScreenText;
 using testing_support::Near;
 using testing_support::ReadWindow;
 using testing_support::Rgb;
@@ -57,8 +59,6 @@ protected:
     GlWindow window;
     DebugDraw draw;
 };
-
-bool IsBlack(const Rgb& pixel) { return Near(pixel, 0, 0, 0); }
 
 TEST_F(Renderer, SolidPolygonFillsAtAQuarterOfItsColourAndOutlinesAtFull) {
     const b2Vec2 square[] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
@@ -322,8 +322,6 @@ Matrix ReadMatrix(GLenum which) {
     return matrix;
 }
 
-bool IsTextColor(const Rgb& p) { return Near(p, 230, 153, 153); }
-
 // The rows and columns that text pixels occupy; empty (first > last) when there are none.
 struct Extent {
     int left = 1 << 20;
@@ -372,7 +370,7 @@ TEST_F(Renderer, ScreenTextSitsOnItsPixelBaselineAndRestoresTheWorldMatrices) {
     EXPECT_EQ(image.Count([&](const Rgb& p) { return IsColor(p, white); }), 9);
 
     // No descenders in the text: its lowest pixels lie on the row just above the baseline.
-    const Extent text = ExtentOf(image, IsTextColor);
+    const Extent text = ExtentOf(image, IsScreenText);
     ASSERT_GE(text.right, 0) << "no text drawn";
     EXPECT_NEAR(text.bottom, 119, 1);
     EXPECT_GE(text.top, 120 - 18);
@@ -404,7 +402,7 @@ TEST(RendererText, LongTextIsCutAt127Characters) {
     };
     const Case cases[] = {
         {"screen", [&](const std::string& text) { draw.DrawString(2, 30, "%s", text.c_str()); },
-         IsTextColor},
+         IsScreenText},
         {"world",
          [&](const std::string& text) { draw.DrawString(b2Vec2(2.0f, 30.0f), "%s", text.c_str()); },
          [](const Rgb& p) { return Near(p, 128, 230, 128); }},

@@ -224,12 +224,11 @@ TEST_F(ShellView, FrameShowsTheTitleOverACleanBackground) {
     glFinish();
     const Image image = window.Screenshot();
     const int worldWidth = CurrentViewport().w;
-    auto isTitle = [](const Rgb& p) { return Near(p, 230, 153, 153); };
     auto isBlack = [](const Rgb& p) { return Near(p, 0, 0, 0); };
-    EXPECT_GT(image.Count(isTitle, 0, 8, 120, 26), 50);
-    EXPECT_EQ(image.Count(isTitle, 0, 26, worldWidth, 720), 0);
+    EXPECT_GT(image.Count(testing_support::IsScreenText, 0, 8, 120, 26), 50);
+    EXPECT_EQ(image.Count(testing_support::IsScreenText, 0, 26, worldWidth, 720), 0);
     const int lit = worldWidth * 720 - image.Count(isBlack, 0, 0, worldWidth, 720);
-    EXPECT_EQ(lit, image.Count(isTitle, 0, 0, worldWidth, 720));
+    EXPECT_EQ(lit, image.Count(testing_support::IsScreenText, 0, 0, worldWidth, 720));
     EXPECT_EQ(test().m_textLine, 50);
 }
 

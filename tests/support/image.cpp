@@ -22,6 +22,12 @@ bool Near(const Rgb& pixel, int r, int g, int b, int tolerance) {
            std::abs(pixel.b - b) <= tolerance;
 }
 
+bool IsScreenText(const Rgb& pixel) {
+    return Near(pixel, kScreenText.r, kScreenText.g, kScreenText.b);
+}
+
+bool IsBlack(const Rgb& pixel) { return pixel.r == 0 && pixel.g == 0 && pixel.b == 0; }
+
 int Channel(float component) { return static_cast<int>(std::lround(component * 255.0f)); }
 
 }  // namespace testing_support

@@ -24,6 +24,15 @@ struct Image {
     }
 };
 
+// Screen text's colour, (0.9, 0.6, 0.6) as stored, and whether a pixel is of it (within Near's
+// tolerance: bitmap text is drawn unblended, so its pixels are exact but for the driver's
+// rounding).
+constexpr Rgb kScreenText{230, 153, 153};
+bool IsScreenText(const Rgb& pixel);
+// The cleared background. Exactly zero: the clear writes zeros, while a nearly faded particle may
+// come within a few levels of black and must not pass for the background.
+bool IsBlack(const Rgb& pixel);
+
 // True when every channel is within tolerance of the expected 0–255 value.
 bool Near(const Rgb& pixel, int r, int g, int b, int tolerance = 3);
 // The 0–255 value a colour component in [0, 1] is stored as.

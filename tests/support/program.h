@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,5 +48,9 @@ private:
 
 // Waits for the given time while the program renders.
 void Sleep(double seconds);
+
+// Polls until the condition holds or the time is up; returns whether it held. The default is
+// generous: a loaded machine may take seconds to show what a quiet one shows at once.
+bool Eventually(const std::function<bool()>& condition, double seconds = 30.0);
 
 }  // namespace testing_support
