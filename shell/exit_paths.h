@@ -6,15 +6,14 @@
 // registered with atexit to run before the windowing library's own clean-up at exit.
 //   - From then on ExitUnderWay tells whether exit has begun, whoever called it: Escape, Quit,
 //     a close, or Xlib's handler of a lost X connection (status 1).
-//   - Once another client has destroyed the main window, the program ends with status 1 and one
-//     line on stderr, whether a frame in flight meets the loss (an X error naming the window) or
-//     nothing draws any more (see EndIfWindowDestroyed).
+//   - X errors that name the main window as gone are taken as news of its loss, not as faults.
 void WatchExitPaths();
 
 // True once exit has begun. The windowing library's clean-up at exit closes the window, which
 // calls the close callback; that callback must then not call exit a second time.
 bool ExitUnderWay();
 
-// Ends the program as above if the X server has reported the main window destroyed. Reads only
-// what the server has already sent, so it is cheap enough for every frame timer tick.
+// Ends the program with status 1 and one line on stderr once another client has destroyed the
+// main window, whether a frame in flight met the loss or nothing draws any more. Reads only what
+// the X server has already sent, so it is cheap enough for every tick of the frame timer.
 void EndIfWindowDestroyed();
