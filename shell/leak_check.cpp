@@ -5,6 +5,14 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 
+// freeglut 3.4's leak, not ours: each time the pointer crosses the window's edge with a button
+// held, freeglut's extension-event handling leaves 188 bytes that libXi's XGetEventData
+// allocated (a minimal freeglut program leaks the same), and a long drag would end a sanitizer
+// run. Matched by library name, so that every leak of the project's own is still reported. The
+// hook is read by LeakSanitizer from whichever program opens a window through this file: the
+// program itself, the tests and the soak, however they are started.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libXi.so.6\n"; }
+
 void CheckLeaksBeforeGraphicsTeardown() {
     static bool armed = false;
     if (!armed) {

@@ -1,4 +1,5 @@
-// Leak checking in sanitizer builds while a GL context exists.
+// Leak checking in sanitizer builds while a GL context exists, and the suppression of a leak of the
+// windowing library's that is not the project's (see leak_check.cpp).
 #pragma once
 
 // The GL driver frees its own allocations only when the context is torn down, after the end of

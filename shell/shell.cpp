@@ -12,6 +12,7 @@
 
 #include "harness/test.h"
 #include "shell/held_keys.h"
+#include "shell/exit_paths.h"
 #include "shell/leak_check.h"
 #include "shell/panel.h"
 
@@ -128,6 +129,7 @@ void SimulationLoop() {
 }
 
 void Timer(int) {
+    EndIfWindowDestroyed();
     glutSetWindow(mainWindow);
     glutPostRedisplay();
     glutTimerFunc(framePeriod, Timer, 0);
@@ -284,12 +286,19 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();
     HeldKeys::UseDetectableAutoRepeat();
+    WatchExitPaths();
 
     glutDisplayFunc(SimulationLoop);
     // A close by the window manager ends the process with status 0, as the windowing library
     // would just after, but while the window and its GL context still exist, so that the leak
-    // check at exit runs before the driver tears them down.
-    glutCloseFunc([] { Exit(0); });
+    // check at exit runs before the driver tears them down. The library's clean-up during any
+    // exit closes the window again and calls this once more: then it does nothing, so that
+    // exit runs once and keeps the status it was given.
+    glutCloseFunc([] {
+        if (!ExitUnderWay()) {
+            Exit(0);
+        }
+    });
     panel::SetReshapeFunc(Resize);
     panel::SetKeyboardFunc(Keyboard);
     panel::SetSpecialFunc(KeyboardSpecial);

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -490,30 +492,103 @@ TEST(EndToEnd, SurvivesTinyEmptyAndHiddenWindowsAndRedrawsAfterwards) {
     EXPECT_TRUE(program.Running());
 }
 
-TEST(EndToEnd, WindowManagerCloseEndsWithStatusZero) {
-    RunningProgram program;
-    SendWindowManagerClose(program.window());
-    EXPECT_EQ(program.WaitForExit(kPatience), 0);
+// Every way out of the program, with the status it means. The program runs with an exit() of the
+// test's preloaded that ends the process with status 99 when exit is called a second time, which
+// the C library would allow without a word while the later call's status replaced the first.
+struct ExitPath {
+    const char* name;
+    std::function<void(RunningProgram&)> leave;
+    int status;
+    const char* message;  // a line the program must write on stderr, or null
+};
+
+void PrintTo(const ExitPath& path, std::ostream* out) { *out << path.name; }
+
+class ExitPaths : public testing::TestWithParam<ExitPath> {};
+
+TEST_P(ExitPaths, EndTheProgramOnceWithTheirStatus) {
+    const ExitPath& path = GetParam();
+    // A sanitizer runtime insists on coming first among the preloaded libraries.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    testing_support::Launch launch;
+    launch.environment = {"LD_PRELOAD=" KESTOVER_EXIT_ONCE, std::string("ASAN_OPTIONS=") +
+                                                                (asanOptions ? asanOptions : "") +
+                                                                ":verify_asan_link_order=0"};
+    launch.keepErrorOutput = true;
+    RunningProgram program({}, KESTOVER_PROGRAM, launch);
+    ASSERT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
+
+    path.leave(program);
+    EXPECT_EQ(program.WaitForExit(kPatience), path.status);
+    const std::string errors = program.ErrorOutput();
+    EXPECT_EQ(errors.find("exit called again"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    if (path.message != nullptr) {
+        EXPECT_NE(errors.find(std::string(path.message) + "\n"), std::string::npos) << errors;
+    }
 }
 
-TEST(EndToEnd, EscapeWhileDrivingEndsWithStatusZero) {
-    RunningProgram program;
-    program.KeyDown("d");
-    Sleep(0.3);
+const char* const kWindowDestroyed = "kestover: the window was destroyed by another X client";
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, ExitPaths,
+    testing::Values(
+        ExitPath{"EscapeWhileDriving",
+                 [](RunningProgram& program) {
+                     program.KeyDown("d");
+                     Sleep(0.3);
+                     program.Key("Escape");
+                 },
+                 0, nullptr},
+        ExitPath{"QuitButton",
+                 [](RunningProgram& program) {
+                     const Image image = program.Screenshot();
+                     const std::vector<Band> buttons = WideButtons(image);
+                     ASSERT_FALSE(buttons.empty());
+                     // The last of Pause, Single Step, Restart, Quit.
+                     const Band quit = buttons.back();
+                     program.Click((WorldWidth(image) + image.width) / 2,
+                                   (quit.top + quit.bottom) / 2);
+                 },
+                 0, nullptr},
+        ExitPath{"WindowManagerClose",
+                 [](RunningProgram& program) { SendWindowManagerClose(program.window()); }, 0,
+                 nullptr},
+        // The X server closes the program's connection, as when it goes away or an ssh -X
+        // session drops; Xlib ends the program with status 1.
+        ExitPath{"XConnectionKilled",
+                 [](RunningProgram& program) { program.Xdotool("windowkill %w"); }, 1, nullptr},
+        // A frame in flight may meet the loss first, or the window's DestroyNotify does.
+        ExitPath{"WindowDestroyedByAnotherClient",
+                 [](RunningProgram& program) { program.Xdotool("windowclose %w"); }, 1,
+                 kWindowDestroyed},
+        // Hidden, the window draws nothing: only the DestroyNotify tells of the loss.
+        ExitPath{"HiddenWindowDestroyedByAnotherClient",
+                 [](RunningProgram& program) {
+                     program.Xdotool("windowunmap --sync %w");
+                     Sleep(0.3);
+                     program.Xdotool("windowclose %w");
+                 },
+                 1, kWindowDestroyed}),
+    [](const testing::TestParamInfo<ExitPath>& info) { return std::string(info.param.name); });
+
+// A left-button drag whose pointer crosses the window's edge hundreds of times, then Escape. The
+// windowing library leaks a little of libXi's memory at every crossing; in sanitizer builds the
+// run must still end with status 0 and no report.
+TEST(EndToEnd, DragAcrossTheWindowEdgeHundredsOfTimesThenEscapeEndsWithStatusZero) {
+    testing_support::Launch launch;
+    launch.keepErrorOutput = true;
+    RunningProgram program({}, KESTOVER_PROGRAM, launch);
+    std::string drag = "mousemove --window %w 600 600 mousedown 1 ";
+    // Out through the bottom edge and back in, 200 times.
+    for (int crossing = 0; crossing < 200; ++crossing) {
+        drag += "mousemove --window %w 600 760 mousemove --window %w 600 700 ";
+    }
+    program.Xdotool(drag + "mouseup 1");
+    EXPECT_TRUE(program.Running());
     program.Key("Escape");
     EXPECT_EQ(program.WaitForExit(kPatience), 0);
-}
-
-TEST(EndToEnd, QuitButtonEndsWithStatusZero) {
-    RunningProgram program;
-    Image image;
-    ASSERT_TRUE(Eventually([&] {
-        image = program.Screenshot();
-        return ShowsScene(image);
-    }));
-    const std::vector<Band> buttons = WideButtons(image);
-    ASSERT_FALSE(buttons.empty());
-    const Band quit = buttons.back();  // the last of Pause, Single Step, Restart, Quit
-    program.Click((WorldWidth(image) + image.width) / 2, (quit.top + quit.bottom) / 2);
-    EXPECT_EQ(program.WaitForExit(kPatience), 0);
+    const std::string errors = program.ErrorOutput();
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
 }

@@ -81,8 +81,16 @@ bool Eventually(const std::function<bool()>& condition, double seconds) {
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
-                               const std::string& program) {
+                               const std::string& program, const Launch& launch) {
     const std::string& display = UsePrivateDisplay();
+    if (launch.keepErrorOutput) {
+        char path[] = "/tmp/kestover-stderr-XXXXXX";
+        m_errorOutput = mkstemp(path);
+        if (m_errorOutput < 0) {
+            throw std::runtime_error("cannot make a file for the program's stderr");
+        }
+        unlink(path);
+    }
     const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid < 0) {
@@ -94,6 +102,13 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
             _exit(1);
         }
         setenv("DISPLAY", display.c_str(), 1);
+        for (const std::string& variable : launch.environment) {
+            const size_t equals = variable.find('=');
+            setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+        }
+        if (m_errorOutput >= 0) {
+            dup2(m_errorOutput, STDERR_FILENO);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments) {
@@ -129,6 +144,21 @@ RunningProgram::~RunningProgram() {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
+    if (m_errorOutput >= 0) {
+        close(m_errorOutput);
+    }
+}
+
+std::string RunningProgram::ErrorOutput() const {
+    std::string text;
+    char buffer[4096];
+    off_t offset = 0;
+    for (ssize_t got;
+         m_errorOutput >= 0 && (got = pread(m_errorOutput, buffer, sizeof buffer, offset)) > 0;
+         offset += got) {
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
 }
 
 bool RunningProgram::Running() {

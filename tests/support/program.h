@@ -13,11 +13,18 @@
 
 namespace testing_support {
 
+// How the program is started, besides its arguments.
+struct Launch {
+    std::vector<std::string> environment;  // NAME=value, set for the program only
+    bool keepErrorOutput = false;          // its stderr goes to ErrorOutput(), not the test's
+};
+
 class RunningProgram {
 public:
     // Starts the program with the given arguments and waits until its window is mapped.
     explicit RunningProgram(const std::vector<std::string>& arguments = {},
-                            const std::string& program = KESTOVER_PROGRAM);
+                            const std::string& program = KESTOVER_PROGRAM,
+                            const Launch& launch = {});
     ~RunningProgram();  // kills the program if it still runs
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -39,9 +46,12 @@ public:
     // The exit status once the program has ended within the time, otherwise nothing.
     std::optional<int> WaitForExit(double seconds);
     bool Running();
+    // What the program has written to stderr so far, when started with keepErrorOutput.
+    std::string ErrorOutput() const;
 
 private:
     pid_t m_pid = 0;
+    int m_errorOutput = -1;  // an unlinked file, when kept
     unsigned long m_window = 0;
     std::optional<int> m_status;
 };
