@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "harness/test.h"
-#include "shell/held_keys.h"
 #include "shell/exit_paths.h"
+#include "shell/held_keys.h"
 #include "shell/leak_check.h"
 #include "shell/panel.h"
 
