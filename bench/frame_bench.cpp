@@ -20,6 +20,8 @@
 
 #include "demo/kestover.h"
 #include "shell/shell.h"
+#include "support/x_session.h"
+#include "tools/child_process.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -289,52 +291,6 @@ BENCHMARK(BM_FramePair)
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The windows below the root, two levels deep: a window manager, where there is one, puts each
-// program's window into a frame of its own.
-std::set<Window> Windows(Display* display, Window parent = 0, int depth = 2) {
-    std::set<Window> windows;
-    Window root, grandparent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (parent == 0) {
-        parent = DefaultRootWindow(display);
-    }
-    if (XQueryTree(display, parent, &root, &grandparent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
-            windows.insert(children[i]);
-            if (depth > 1) {
-                const std::set<Window> below = Windows(display, children[i], depth - 1);
-                windows.insert(below.begin(), below.end());
-            }
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-    }
-    return windows;
-}
-
-// A window of the program that is not among those that existed before it started, once mapped.
-Window NewProgramWindow(Display* display, const std::set<Window>& before) {
-    for (Window window : Windows(display)) {
-        if (before.count(window) != 0) {
-            continue;
-        }
-        XWindowAttributes attributes;
-        char* name = nullptr;
-        const bool ours = XFetchName(display, window, &name) && name != nullptr &&
-                          std::string(name).rfind("Box2D Version", 0) == 0;
-        if (name != nullptr) {
-            XFree(name);
-        }
-        if (ours && XGetWindowAttributes(display, window, &attributes) &&
-            attributes.map_state == IsViewable) {
-            return window;
-        }
-    }
-    return 0;
-}
-
 // The first frame has been drawn once the title's text shows in the window's top-left corner.
 // The corner's first pixel row and column are skipped: with no window manager the window sits
 // one pixel off the screen, where nothing can be read.
@@ -356,18 +312,15 @@ bool TitleDrawn(Display* display, Window window) {
 // The real program, as a user starts it: from the fork to the first frame on screen. Errors are
 // ignored meanwhile, since the window may go between finding it and reading it.
 void BM_ProgramStartToFirstFrame(benchmark::State& state) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        state.SkipWithError("no display");
-        return;
-    }
+    Display* display = testing_support::XConnection();
     const auto previousHandler = XSetErrorHandler(IgnoreXError);
     double seconds = 0.0;
     bool measured = true;
     for (auto _ : state) {
-        const std::set<Window> before = Windows(display);
+        // The shell these benchmarks run in has a window of the same title.
+        const std::set<Window> before = testing_support::WindowsOnScreen(display);
         const Clock::time_point start = Clock::now();
-        const pid_t child = fork();
+        const pid_t child = child_process::ForkBoundToThisProcess(SIGKILL);
         if (child == 0) {
             execl(KESTOVER_PROGRAM, KESTOVER_PROGRAM, static_cast<char*>(nullptr));
             _exit(127);
@@ -377,7 +330,7 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state) {
         while (!drawn && Seconds(start, Clock::now()) < 20.0 &&
                waitpid(child, nullptr, WNOHANG) == 0) {
             if (window == 0) {
-                window = NewProgramWindow(display, before);
+                window = testing_support::FindProgramWindow(display, before);
             } else {
                 drawn = TitleDrawn(display, window);
             }
@@ -397,7 +350,6 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state) {
         seconds += elapsed;
     }
     XSetErrorHandler(previousHandler);
-    XCloseDisplay(display);
     if (measured) {
         figures.programStartup = seconds / static_cast<double>(state.iterations());
     }

@@ -16,6 +16,7 @@
 #include "support/image.h"
 #include "support/private_display.h"
 #include "support/program.h"
+#include "support/x_session.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -215,17 +216,9 @@ bool ShowsScene(const Image& image) {
     return ground > width * (kHeight / 3) / 2 && image.Count(Is(kChassisOutline)) > 100;
 }
 
-Display* OpenPrivateDisplay() {
-    Display* display = XOpenDisplay(testing_support::UsePrivateDisplay().c_str());
-    if (display == nullptr) {
-        throw std::runtime_error("cannot open the private display");
-    }
-    return display;
-}
-
 // Asks the program to close its window the way a window manager does (ICCCM WM_DELETE_WINDOW).
 void SendWindowManagerClose(unsigned long window) {
-    Display* display = OpenPrivateDisplay();
+    Display* display = testing_support::XConnection();
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -234,7 +227,7 @@ void SendWindowManagerClose(unsigned long window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
-    XCloseDisplay(display);
+    XFlush(display);
 }
 
 int lastXError = 0;
@@ -246,13 +239,12 @@ int RecordXError(Display*, XErrorEvent* error) {
 // Resizes the window with a direct request to the X server, which may refuse it (the protocol
 // has no zero sizes; xdotool quietly treats a 0 as "unchanged"). Returns whether it was accepted.
 bool RequestWindowSize(unsigned long window, unsigned width, unsigned height) {
-    Display* display = OpenPrivateDisplay();
+    Display* display = testing_support::XConnection();
     const auto previous = XSetErrorHandler(RecordXError);
     lastXError = 0;
     XResizeWindow(display, window, width, height);
     XSync(display, False);
     XSetErrorHandler(previous);
-    XCloseDisplay(display);
     return lastXError == 0;
 }
 

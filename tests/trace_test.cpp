@@ -3,6 +3,7 @@
 // server of its own when there is none, and refuses bad arguments before it opens a window;
 // within one process, two constructions of the demo driven alike stay identical frame by frame.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "shell/shell.h"
 #include "support/gl_window.h"
 #include "support/private_display.h"
+#include "tools/child_process.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ ToolRun RunTrace(const std::vector<std::string>& arguments, bool withDisplay = t
     }
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
-    const pid_t pid = fork();
+    const pid_t pid = child_process::ForkBoundToThisProcess(SIGKILL);
     if (pid == 0) {
         dup2(fileno(out), STDOUT_FILENO);
         dup2(fileno(err), STDERR_FILENO);

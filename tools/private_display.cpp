@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "tools/child_process.h"
 
 namespace private_display {
 
@@ -29,17 +30,9 @@ std::string StartServer() {
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const pid_t parent = getpid();
-    serverPid = fork();
-    if (serverPid < 0) {
-        throw std::runtime_error("fork failed");
-    }
+    // The server goes when the process goes, however it ends.
+    serverPid = child_process::ForkBoundToThisProcess(SIGTERM);
     if (serverPid == 0) {
-        // The server goes when the test process goes, however it ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(1);
-        }
         close(pipeFds[0]);
         // Xvfb reports every display number it finds taken while it looks for a free one; a
         // failure to start shows as no number on the pipe.

@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,59 +12,10 @@
 #include <thread>
 
 #include "support/private_display.h"
-#include "support/x_capture.h"
+#include "support/x_session.h"
+#include "tools/child_process.h"
 
 namespace testing_support {
-
-namespace {
-
-// One connection per test process, to look at windows and read their pixels.
-Display* Connection() {
-    static Display* display = [] {
-        Display* opened = XOpenDisplay(UsePrivateDisplay().c_str());
-        if (opened == nullptr) {
-            throw std::runtime_error("cannot open the private display");
-        }
-        return opened;
-    }();
-    return display;
-}
-
-// The top-level window whose name starts with the prefix, or 0.
-unsigned long FindWindow(const char* prefix) {
-    Display* display = Connection();
-    Window root, parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    unsigned long found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            char* name = nullptr;
-            XWindowAttributes attributes;
-            if (XFetchName(display, children[i], &name) && name != nullptr) {
-                if (std::strncmp(name, prefix, std::strlen(prefix)) == 0 &&
-                    XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable) {
-                    found = children[i];
-                }
-                XFree(name);
-            }
-        }
-        if (children) {
-            XFree(children);
-        }
-    }
-    return found;
-}
-
-void Run(const std::string& command) {
-    const std::string line = "DISPLAY=" + UsePrivateDisplay() + " " + command;
-    if (std::system(line.c_str()) != 0) {
-        throw std::runtime_error("command failed: " + command);
-    }
-}
-
-}  // namespace
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -91,16 +41,8 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
         }
         unlink(path);
     }
-    const pid_t parent = getpid();
-    m_pid = fork();
-    if (m_pid < 0) {
-        throw std::runtime_error("fork failed");
-    }
+    m_pid = child_process::ForkBoundToThisProcess(SIGKILL);
     if (m_pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) {
-            _exit(1);
-        }
         setenv("DISPLAY", display.c_str(), 1);
         for (const std::string& variable : launch.environment) {
             const size_t equals = variable.find('=');
@@ -127,14 +69,10 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
         if (std::chrono::steady_clock::now() > deadline) {
             throw std::runtime_error("the program's window did not appear");
         }
-        m_window = FindWindow("Box2D Version");
+        m_window = FindProgramWindow(XConnection());
         Sleep(0.02);
     }
-    // The windowing library asks for position (-1, -1), "wherever the window manager likes";
-    // with none, the window hangs one pixel off the screen and its pixels cannot be read whole.
-    // Place it as a window manager would.
-    XMoveWindow(Connection(), m_window, 0, 0);
-    XSync(Connection(), False);
+    PlaceAtOrigin(m_window);
     // Let the first frames render.
     Sleep(0.3);
 }
@@ -183,12 +121,9 @@ std::optional<int> RunningProgram::WaitForExit(double seconds) {
 }
 
 void RunningProgram::Xdotool(const std::string& arguments) const {
-    std::string expanded = arguments;
-    const std::string id = std::to_string(m_window);
-    for (size_t at = expanded.find("%w"); at != std::string::npos; at = expanded.find("%w")) {
-        expanded.replace(at, 2, id);
+    if (!RunXdotool(m_window, arguments)) {
+        throw std::runtime_error("xdotool failed: " + arguments);
     }
-    Run("xdotool " + expanded);
 }
 
 void RunningProgram::Key(const std::string& keys) const {
@@ -208,12 +143,12 @@ void RunningProgram::Click(int x, int y, int button) const {
             std::to_string(button));
 }
 
-Image RunningProgram::Screenshot() const { return CaptureWindow(Connection(), m_window); }
+Image RunningProgram::Screenshot() const { return CaptureWindow(XConnection(), m_window); }
 
 std::string RunningProgram::Title() const {
     char* name = nullptr;
     std::string title;
-    if (XFetchName(Connection(), m_window, &name) && name != nullptr) {
+    if (XFetchName(XConnection(), m_window, &name) && name != nullptr) {
         title = name;
         XFree(name);
     }
@@ -222,7 +157,7 @@ std::string RunningProgram::Title() const {
 
 void RunningProgram::Size(int* width, int* height) const {
     XWindowAttributes attributes;
-    XGetWindowAttributes(Connection(), m_window, &attributes);
+    XGetWindowAttributes(XConnection(), m_window, &attributes);
     *width = attributes.width;
     *height = attributes.height;
 }
