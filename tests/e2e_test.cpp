@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/image.h"
+#include "support/panel_view.h"
 #include "support/private_display.h"
 #include "support/program.h"
 #include "support/x_session.h"
@@ -21,6 +22,7 @@
 // Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
 #include <X11/Xlib.h>
 
+using testing_support::Box;
 using testing_support::Channel;
 using testing_support::Eventually;
 using testing_support::Image;
@@ -63,44 +65,11 @@ std::function<bool(const Rgb&)> Is(const Rgb& colour) {
     return [colour](const Rgb& pixel) { return Matches(pixel, colour); };
 }
 
-// The world view's width: the control panel, when there is one, covers the columns on the right
-// from the first non-black pixel of the top row, which in the world view is sky or text.
-int WorldWidth(const Image& image) {
-    const int row = 2;
-    int x = image.width;
-    while (x > 0 && !IsBlack(image.At(x - 1, row))) {
-        --x;
-    }
-    // Text at the far left would leave no world at all; the world is never narrower than half.
-    return x < image.width / 2 ? image.width : x;
-}
+int WorldWidth(const Image& image) { return testing_support::PanelLeft(image); }
 
-// The full-width buttons of the control panel, top to bottom: bands at least 10 rows tall in
-// which one colour other than the panel's background spans most of the panel's width.
-std::vector<Band> WideButtons(const Image& image) {
-    const int left = WorldWidth(image);
-    const int width = image.width - left;
-    const Rgb background = image.At(left + width / 2, image.height - 2);
-    std::vector<Band> bands;
-    int top = -1;
-    for (int y = 0; y <= image.height; ++y) {
-        bool wide = false;
-        if (y < image.height) {
-            // Sampled left of the centred labels.
-            const Rgb sample = image.At(left + width / 8, y);
-            wide = !Near(sample, background.r, background.g, background.b, 0) &&
-                   image.Count(Is(sample), left, y, image.width, y + 1) > width * 2 / 3;
-        }
-        if (wide && top < 0) {
-            top = y;
-        } else if (!wide && top >= 0) {
-            if (y - top >= 10) {
-                bands.push_back({top, y});
-            }
-            top = -1;
-        }
-    }
-    return bands;
+// The panel's buttons: Pause, Single Step, Restart, Quit.
+std::vector<Box> WideButtons(const Image& image) {
+    return testing_support::FullWidthButtons(testing_support::FindPanel(image));
 }
 
 // Centre of the chassis outline's pixels; false when none are on screen.
@@ -536,12 +505,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExitPath{"QuitButton",
                  [](RunningProgram& program) {
                      const Image image = program.Screenshot();
-                     const std::vector<Band> buttons = WideButtons(image);
+                     const std::vector<Box> buttons = WideButtons(image);
                      ASSERT_FALSE(buttons.empty());
                      // The last of Pause, Single Step, Restart, Quit.
-                     const Band quit = buttons.back();
-                     program.Click((WorldWidth(image) + image.width) / 2,
-                                   (quit.top + quit.bottom) / 2);
+                     const Box quit = buttons.back();
+                     program.Click(quit.CenterX(), quit.CenterY());
                  },
                  0, nullptr},
         ExitPath{"WindowManagerClose",

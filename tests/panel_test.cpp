@@ -26,136 +26,39 @@
 #include "shell/shell.h"
 #include "support/gl_window.h"
 #include "support/image.h"
+#include "support/panel_view.h"
 #include "support/program.h"
 #include "support/shell_input.h"
 
 // Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
 #include <GL/glx.h>
 
+using testing_support::Box;
+using testing_support::ClickPoint;
 using testing_support::Eventually;
+using testing_support::ExpectedRow;
+using testing_support::FindPanel;
 using testing_support::Image;
 using testing_support::IsBlack;
 using testing_support::IsScreenText;
+using testing_support::Kind;
+using testing_support::kRowCount;
+using testing_support::kRows;
 using testing_support::Near;
+using testing_support::PanelView;
 using testing_support::Rgb;
+using testing_support::Row;
+using testing_support::RowOf;
 using testing_support::RunningProgram;
 
 namespace {
 
 //-------------------------------------------------------------------------------------------------
-// Finding the panel and its controls in a picture of the window
+// Reading the panel's pictures
 //-------------------------------------------------------------------------------------------------
-
-struct Box {
-    int x0, y0, x1, y1;  // inclusive pixel bounds
-    int Width() const { return x1 - x0 + 1; }
-    int Height() const { return y1 - y0 + 1; }
-    int CenterX() const { return (x0 + x1) / 2; }
-    int CenterY() const { return (y0 + y1) / 2; }
-};
-
-// The controls that are one frame tall (list, spinner fields and buttons, check boxes, buttons)
-// sharing one line of the panel, left to right.
-struct Row {
-    std::vector<Box> boxes;
-    int Top() const { return boxes.front().y0; }
-    int Bottom() const {
-        int bottom = 0;
-        for (const Box& box : boxes) bottom = std::max(bottom, box.y1);
-        return bottom;
-    }
-};
-
-struct PanelView {
-    int left = 0;  // the panel's first column, its border
-    Rgb background{};
-    std::vector<Row> rows;  // top to bottom
-};
 
 // Text is drawn white; frames, borders and check marks are all darker in some channel.
 bool IsText(const Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 150; }
-
-PanelView FindPanel(const Image& image) {
-    PanelView view;
-    // Above the scene the world view is black; the panel (border, then background) is not.
-    const int probeRow = 3;
-    view.left = image.width;
-    while (view.left > 0 && !IsBlack(image.At(view.left - 1, probeRow))) {
-        --view.left;
-    }
-
-    std::map<std::tuple<int, int, int>, int> counts;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = view.left + 1; x < image.width; ++x) {
-            const Rgb pixel = image.At(x, y);
-            ++counts[{pixel.r, pixel.g, pixel.b}];
-        }
-    }
-    if (counts.empty()) {
-        return view;
-    }
-    const auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                          return a.second < b.second;
-                      })->first;
-    view.background = {std::get<0>(most), std::get<1>(most), std::get<2>(most)};
-    const Rgb background = view.background;
-    auto ink = [&](int x, int y) {
-        const Rgb pixel = image.At(x, y);
-        return std::abs(pixel.r - background.r) > 12 || std::abs(pixel.g - background.g) > 12 ||
-               std::abs(pixel.b - background.b) > 12;
-    };
-
-    // Connected blobs of ink; those a control's frame tall are the controls.
-    const int x0 = view.left + 1;
-    const int width = image.width - x0;
-    std::vector<bool> seen(static_cast<size_t>(width) * image.height, false);
-    std::vector<Box> controls;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = x0; x < image.width; ++x) {
-            const size_t at = static_cast<size_t>(y) * width + (x - x0);
-            if (seen[at] || !ink(x, y)) continue;
-            Box box{x, y, x, y};
-            std::vector<std::pair<int, int>> stack{{x, y}};
-            seen[at] = true;
-            while (!stack.empty()) {
-                const auto [px, py] = stack.back();
-                stack.pop_back();
-                box.x0 = std::min(box.x0, px);
-                box.x1 = std::max(box.x1, px);
-                box.y0 = std::min(box.y0, py);
-                box.y1 = std::max(box.y1, py);
-                const std::array<std::pair<int, int>, 4> next{
-                    {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}};
-                for (const auto& [nx, ny] : next) {
-                    if (nx < x0 || nx >= image.width || ny < 0 || ny >= image.height) continue;
-                    const size_t n = static_cast<size_t>(ny) * width + (nx - x0);
-                    if (!seen[n] && ink(nx, ny)) {
-                        seen[n] = true;
-                        stack.push_back({nx, ny});
-                    }
-                }
-            }
-            if (box.Height() >= 15 && box.Height() <= 30 && box.Width() >= 10) {
-                controls.push_back(box);
-            }
-        }
-    }
-
-    std::sort(controls.begin(), controls.end(), [](const Box& a, const Box& b) {
-        return std::tie(a.y0, a.x0) < std::tie(b.y0, b.x0);
-    });
-    for (const Box& box : controls) {
-        if (view.rows.empty() || std::abs(box.y0 - view.rows.back().Top()) > 2) {
-            view.rows.push_back(Row{});
-        }
-        view.rows.back().boxes.push_back(box);
-    }
-    for (Row& row : view.rows) {
-        std::sort(row.boxes.begin(), row.boxes.end(),
-                  [](const Box& a, const Box& b) { return a.x0 < b.x0; });
-    }
-    return view;
-}
 
 // Width of the text drawn in the rectangle [x0, x1] × [y0, y1], or 0 when there is none.
 int TextWidth(const Image& image, int x0, int y0, int x1, int y1) {
@@ -170,54 +73,6 @@ int TextWidth(const Image& image, int x0, int y0, int x1, int y1) {
         }
     }
     return right >= left ? right - left + 1 : 0;
-}
-
-// The 22 rows of frame-tall controls, in order. Text, the separator and the "Draw" frame lie
-// between them.
-enum class Kind { List, Spinner, CheckBox, DrawCheckBox, Button };
-struct ExpectedRow {
-    const char* label;
-    Kind kind;
-};
-const ExpectedRow kRows[] = {
-    {"Kestover", Kind::List},  // the list shows the selected test
-    {"Vel Iters", Kind::Spinner},
-    {"Pos Iters", Kind::Spinner},
-    {"Hertz", Kind::Spinner},
-    {"Sleep", Kind::CheckBox},
-    {"Warm Starting", Kind::CheckBox},
-    {"Time of Impact", Kind::CheckBox},
-    {"Sub-Stepping", Kind::CheckBox},
-    {"Shapes", Kind::DrawCheckBox},
-    {"Joints", Kind::DrawCheckBox},
-    {"AABBs", Kind::DrawCheckBox},
-    {"Contact Points", Kind::DrawCheckBox},
-    {"Contact Normals", Kind::DrawCheckBox},
-    {"Contact Impulses", Kind::DrawCheckBox},
-    {"Friction Impulses", Kind::DrawCheckBox},
-    {"Center of Masses", Kind::DrawCheckBox},
-    {"Statistics", Kind::DrawCheckBox},
-    {"Profile", Kind::DrawCheckBox},
-    {"Pause", Kind::Button},
-    {"Single Step", Kind::Button},
-    {"Restart", Kind::Button},
-    {"Quit", Kind::Button},
-};
-constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
-
-size_t RowOf(const char* label) {
-    for (size_t i = 0; i < kRowCount; ++i) {
-        if (std::string(kRows[i].label) == label) return i;
-    }
-    ADD_FAILURE() << "no control " << label;
-    return 0;
-}
-
-// Where to click to act on a control: a check box or button itself, a spinner's text field.
-void ClickPoint(const PanelView& view, const char* label, int* x, int* y) {
-    const Box& box = view.rows.at(RowOf(label)).boxes.front();
-    *x = box.CenterX();
-    *y = box.CenterY();
 }
 
 // Text lines the shell and the test draw at the top left of the world view, in their colour.

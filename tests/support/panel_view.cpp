@@ -1,0 +1,136 @@
+#include "support/panel_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace testing_support {
+
+int Row::Bottom() const {
+    int bottom = 0;
+    for (const Box& box : boxes) bottom = std::max(bottom, box.y1);
+    return bottom;
+}
+
+int PanelLeft(const Image& image) {
+    // Row 3 lies above the first text line's glyphs and inside the panel's border.
+    const int probeRow = 3;
+    int left = image.width;
+    while (left > 0 && !IsBlack(image.At(left - 1, probeRow))) {
+        --left;
+    }
+    // Text reaching the far left would leave no world at all; the world is never narrower than
+    // half the window.
+    return left < image.width / 2 ? image.width : left;
+}
+
+PanelView FindPanel(const Image& image) {
+    PanelView view;
+    view.left = PanelLeft(image);
+    view.right = image.width;
+
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = view.left + 1; x < image.width; ++x) {
+            const Rgb pixel = image.At(x, y);
+            ++counts[{pixel.r, pixel.g, pixel.b}];
+        }
+    }
+    if (counts.empty()) {
+        return view;
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                      })->first;
+    view.background = {std::get<0>(most), std::get<1>(most), std::get<2>(most)};
+    const Rgb background = view.background;
+    auto ink = [&](int x, int y) {
+        const Rgb pixel = image.At(x, y);
+        return std::abs(pixel.r - background.r) > 12 || std::abs(pixel.g - background.g) > 12 ||
+               std::abs(pixel.b - background.b) > 12;
+    };
+
+    // Connected blobs of ink; those a control's frame tall are the controls.
+    const int x0 = view.left + 1;
+    const int width = image.width - x0;
+    std::vector<bool> seen(static_cast<size_t>(width) * image.height, false);
+    std::vector<Box> controls;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = x0; x < image.width; ++x) {
+            const size_t at = static_cast<size_t>(y) * width + (x - x0);
+            if (seen[at] || !ink(x, y)) continue;
+            Box box{x, y, x, y};
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            seen[at] = true;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                box.x0 = std::min(box.x0, px);
+                box.x1 = std::max(box.x1, px);
+                box.y0 = std::min(box.y0, py);
+                box.y1 = std::max(box.y1, py);
+                const std::array<std::pair<int, int>, 4> next{
+                    {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}};
+                for (const auto& [nx, ny] : next) {
+                    if (nx < x0 || nx >= image.width || ny < 0 || ny >= image.height) continue;
+                    const size_t n = static_cast<size_t>(ny) * width + (nx - x0);
+                    if (!seen[n] && ink(nx, ny)) {
+                        seen[n] = true;
+                        stack.push_back({nx, ny});
+                    }
+                }
+            }
+            if (box.Height() >= 15 && box.Height() <= 30 && box.Width() >= 10) {
+                controls.push_back(box);
+            }
+        }
+    }
+
+    std::sort(controls.begin(), controls.end(), [](const Box& a, const Box& b) {
+        return std::tie(a.y0, a.x0) < std::tie(b.y0, b.x0);
+    });
+    for (const Box& box : controls) {
+        if (view.rows.empty() || std::abs(box.y0 - view.rows.back().Top()) > 2) {
+            view.rows.push_back(Row{});
+        }
+        view.rows.back().boxes.push_back(box);
+    }
+    for (Row& row : view.rows) {
+        std::sort(row.boxes.begin(), row.boxes.end(),
+                  [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+    }
+    return view;
+}
+
+std::vector<Box> FullWidthButtons(const PanelView& view) {
+    std::vector<Box> buttons;
+    for (const Row& row : view.rows) {
+        if (row.boxes.size() == 1 && row.boxes.front().Width() > (view.right - view.left) * 2 / 3) {
+            buttons.push_back(row.boxes.front());
+        }
+    }
+    return buttons;
+}
+
+size_t RowOf(const char* label) {
+    for (size_t i = 0; i < kRowCount; ++i) {
+        if (std::string(kRows[i].label) == label) return i;
+    }
+    ADD_FAILURE() << "no control " << label;
+    return 0;
+}
+
+// Where to click to act on a control: a check box or button itself, a spinner's text field.
+void ClickPoint(const PanelView& view, const char* label, int* x, int* y) {
+    const Box& box = view.rows.at(RowOf(label)).boxes.front();
+    *x = box.CenterX();
+    *y = box.CenterY();
+}
+
+}  // namespace testing_support
