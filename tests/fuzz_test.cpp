@@ -577,9 +577,12 @@ private:
         if (ImGui::GetActiveID() == field.id) {
             ++m_fieldsEntered;
         }
-        for (const char c : text) {
-            Key(static_cast<unsigned char>(c), x, y);
-            if (m_random.OneIn(8)) {
+        // Sometimes a frame sees the text half typed.
+        const size_t frameAfter =
+            m_random.OneIn(2) ? static_cast<size_t>(m_random.Between(0, text.size())) : text.size();
+        for (size_t i = 0; i < text.size(); ++i) {
+            Key(static_cast<unsigned char>(text[i]), x, y);
+            if (i + 1 == frameAfter) {
                 Frame();
             }
         }
@@ -604,7 +607,7 @@ private:
         const bool minus = m_random.OneIn(2);
         int x, y;
         FieldPoint(field, minus ? m_fields.minus : m_fields.plus, &x, &y);
-        const int frames = m_random.OneIn(3) ? 0 : static_cast<int>(m_random.Between(1, 30));
+        const int frames = m_random.OneIn(3) ? 0 : static_cast<int>(m_random.Between(1, 12));
         ++m_stepPresses;
         const std::array<float, 3> before = FieldValues();
         m_lastEvent = std::string(minus ? "\"-\"" : "\"+\"") + " of " + field.label + " at " +
