@@ -1,9 +1,11 @@
 // Event fuzzing of the running shell. Seeded random sequences of every input the main window
 // takes (key presses and releases, special keys, every mouse button at any pixel inside and far
 // outside the window, motion, reshapes down to 0 x 0, the panel's button actions and its writes
-// to the settings) go through the handlers the panel installs on the window, exactly as the
-// windowing library would call them, interleaved with frames. After every frame the shell's and
-// the demo's invariants are checked.
+// to the settings, clicks into its number fields with text typed into them, presses of their "-"
+// and "+" buttons, quick or held) go through the handlers the panel installs on the window,
+// exactly as the windowing library would call them, interleaved with frames. After every frame
+// the shell's and the demo's invariants are checked, among them that every variable a field is
+// bound to stays within its limits and that a frame steps by 0 or by 1/hz of a rate in [5, 200].
 //
 // Limits: glutGetModifiers() reports modifiers only inside a callback of the windowing library's
 // own event processing, so the directly fed events all arrive unmodified (freeglut warns about
@@ -20,6 +22,9 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -66,6 +71,33 @@ private:
 
 bool Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// The fuzzer's own body in the world, which shows the time step of a frame: a kinematic body with
+// no fixtures moving at 1 m/s along x, put back at the origin before each of the fuzzer's frames,
+// is then exactly one step along. It touches nothing and does not sleep.
+const int kStepProbeTag = 0;
+
+bool IsStepProbe(b2Body* body) {
+    return body->GetUserData().pointer == reinterpret_cast<uintptr_t>(&kStepProbeTag);
+}
+
+b2Body* FindStepProbe(b2World* world) {
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+        if (IsStepProbe(body)) {
+            return body;
+        }
+    }
+    return nullptr;
+}
+
+b2Body* MakeStepProbe(b2World* world) {
+    b2BodyDef def;
+    def.type = b2_kinematicBody;
+    def.linearVelocity.Set(1.0f, 0.0f);
+    def.allowSleep = false;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&kStepProbeTag);
+    return world->CreateBody(&def);
+}
+
 // The first invariant the running shell breaks, or nothing.
 std::string BrokenInvariant() {
     Test* test = shell_state::CurrentTest();
@@ -77,6 +109,19 @@ std::string BrokenInvariant() {
         return "the current test is not the Kestover demo";
     }
     b2World* world = demo->m_world;
+
+    // Every variable a panel control is bound to stays within the control's limits, however it
+    // was typed or stepped; the rate is the one the last frame stepped with.
+    const Settings& settings = shell_state::CurrentSettings();
+    if (settings.velocityIterations < 1 || settings.velocityIterations > 500) {
+        return "Vel Iters " + std::to_string(settings.velocityIterations) + " left [1, 500]";
+    }
+    if (settings.positionIterations < 0 || settings.positionIterations > 100) {
+        return "Pos Iters " + std::to_string(settings.positionIterations) + " left [0, 100]";
+    }
+    if (!(settings.hz >= 5.0f && settings.hz <= 200.0f)) {
+        return "Hertz " + std::to_string(settings.hz) + " left [5, 200]";
+    }
 
     const float zoom = shell_state::ViewZoom();
     if (!(zoom >= 0.02f && zoom <= 20.0f)) {
@@ -103,7 +148,12 @@ std::string BrokenInvariant() {
 
     int bodies = 0;
     bool bombFound = false;
+    int probes = 0;
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+        if (IsStepProbe(body)) {
+            ++probes;
+            continue;
+        }
         ++bodies;
         bombFound = bombFound || body == demo->m_bomb;
     }
@@ -111,7 +161,7 @@ std::string BrokenInvariant() {
         return "m_bomb is not a body of the world";
     }
     const int expectedBodies = kSceneBodies + (demo->m_bomb ? 1 : 0) + static_cast<int>(records);
-    if (bodies != expectedBodies || world->GetBodyCount() != bodies) {
+    if (probes > 1 || bodies != expectedBodies || world->GetBodyCount() != bodies + probes) {
         return std::to_string(bodies) + " bodies in the world, expected " +
                std::to_string(expectedBodies);
     }
@@ -219,6 +269,74 @@ bool FeedMouse(int button, int state, int x, int y) {
     return offQuit;
 }
 
+// Where the panel's number fields and their "-" and "+" buttons are, relative to the panel
+// window's top-left corner, found once by hovering them one by one as a frame each.
+struct PanelFields {
+    struct Field {
+        const char* label;
+        ImGuiID id;                              // the text field's, which is the control's own
+        float top = FLT_MAX, bottom = -FLT_MAX;  // its rows
+    };
+    Field fields[3] = {{"Vel Iters", 0}, {"Pos Iters", 0}, {"Hertz", 0}};
+    float text = 0;  // a column over every text field
+    float minus = -1, plus = -1;
+
+    bool Found() const {
+        for (const Field& field : fields) {
+            if (field.top > field.bottom) {
+                return false;
+            }
+        }
+        return minus >= 0 && plus >= 0;
+    }
+};
+
+ImGuiID HoveredAt(float x, float y) {
+    panel::HandlePassiveMotion(static_cast<int>(x), static_cast<int>(y));
+    SimulationLoop();
+    return GImGui->HoveredId;
+}
+
+PanelFields FindPanelFields() {
+    PanelFields found;
+    ImGuiWindow* window = PanelWindow();
+    if (window == nullptr) {
+        return found;
+    }
+    // The fields start at the panel's left padding; their labels stand right of the buttons.
+    const ImVec2 origin = window->Pos;
+    found.text = ImGui::GetStyle().WindowPadding.x + 4.0f;
+    for (PanelFields::Field& field : found.fields) {
+        field.id = PanelButtonId(field.label);
+    }
+    for (float row = 0; row < window->Size.y; row += 2) {
+        const ImGuiID hovered = HoveredAt(origin.x + found.text, origin.y + row);
+        for (PanelFields::Field& field : found.fields) {
+            if (hovered == field.id) {
+                field.top = std::min(field.top, row);
+                field.bottom = std::max(field.bottom, row);
+            }
+        }
+        const PanelFields::Field& last = found.fields[2];
+        if (last.top <= last.bottom && hovered != last.id) {
+            break;  // past the last field
+        }
+    }
+    const PanelFields::Field& hertz = found.fields[2];
+    const float row = (hertz.top + hertz.bottom) / 2;
+    const ImGuiID minus = ImHashStr("-", 0, hertz.id);
+    const ImGuiID plus = ImHashStr("+", 0, hertz.id);
+    for (float column = found.text; column < window->Size.x; column += 2) {
+        const ImGuiID hovered = HoveredAt(origin.x + column, origin.y + row);
+        if (hovered == minus && found.minus < 0) {
+            found.minus = column + 3;
+        } else if (hovered == plus && found.plus < 0) {
+            found.plus = column + 3;
+        }
+    }
+    return found;
+}
+
 // Real X input to the shell's window, for the cases that need modifier keys.
 class XInput {
 public:
@@ -260,7 +378,8 @@ private:
 
 class EventFuzzer {
 public:
-    EventFuzzer(uint32_t seed, const XInput& xInput) : m_random(seed), m_xInput(xInput) {
+    EventFuzzer(uint32_t seed, const XInput& xInput, const PanelFields& fields)
+        : m_random(seed), m_xInput(xInput), m_fields(fields) {
         m_width = m_realWidth = glutGet(GLUT_WINDOW_WIDTH);
         m_height = m_realHeight = glutGet(GLUT_WINDOW_HEIGHT);
         UpdateWindowFromShell();
@@ -268,6 +387,15 @@ public:
 
     // How often a release had to be moved off the panel's Quit button.
     int QuitReleasesMoved() const { return m_quitReleasesMoved; }
+    // How many field edits and step-button presses were made, and how many of them changed the
+    // variable bound to the field.
+    std::string FieldReport() const {
+        return std::to_string(m_fieldEdits) + " field edits (" + std::to_string(m_fieldsEntered) +
+               " typed into the field) and " + std::to_string(m_stepPresses) +
+               " step-button presses; changed: Vel Iters " + std::to_string(m_changes[0]) +
+               ", Pos Iters " + std::to_string(m_changes[1]) + ", Hertz " +
+               std::to_string(m_changes[2]) + " times";
+    }
 
     // Feeds the events, with frames between them; returns the first broken invariant with the
     // event it followed.
@@ -282,7 +410,7 @@ public:
                 framesRan = true;
             }
             if (framesRan) {
-                const std::string broken = BrokenInvariant();
+                const std::string broken = m_broken.empty() ? BrokenInvariant() : m_broken;
                 if (!broken.empty()) {
                     return broken + " (after event " + std::to_string(event) + ": " + m_lastEvent +
                            ")";
@@ -298,8 +426,195 @@ private:
 
     void Frame() {
         m_lastEvent += ", then a frame";
+        auto* demo = dynamic_cast<tarvik_Kestover*>(shell_state::CurrentTest());
+        b2Body* probe = demo ? FindStepProbe(demo->m_world) : nullptr;
+        if (demo && probe == nullptr) {
+            probe = MakeStepProbe(demo->m_world);
+        }
+        if (probe) {
+            probe->SetTransform(b2Vec2_zero, 0.0f);
+        }
         SimulationLoop();
         UpdateWindowFromShell();
+        // A restart or a change of test during the frame took the probe with the old world.
+        if (m_broken.empty() && probe && demo == shell_state::CurrentTest() &&
+            probe == FindStepProbe(demo->m_world)) {
+            m_broken = BrokenStep(probe->GetPosition().x);
+        }
+        if (m_broken.empty()) {
+            m_broken = BrokenInvariant();
+        }
+    }
+
+    // A frame steps by 0 or by 1/hz of the rate it ran at, which is within [5, 200].
+    static std::string BrokenStep(float step) {
+        const float hz = shell_state::CurrentSettings().hz;
+        if (step == 0.0f || (hz >= 5.0f && hz <= 200.0f && step == 1.0f / hz)) {
+            return "";
+        }
+        return "a frame stepped by " + std::to_string(step) + " s at " + std::to_string(hz) + " Hz";
+    }
+
+    // A point over a panel field's rows, in the column given relative to the panel.
+    void FieldPoint(const PanelFields::Field& field, float column, int* x, int* y) {
+        ImGuiWindow* window = PanelWindow();
+        const float row = field.top + (field.bottom - field.top) *
+                                          static_cast<float>(m_random.Between(0, 100)) / 100.0f;
+        *x = static_cast<int>(window->Pos.x + column);
+        *y = static_cast<int>(window->Pos.y + row - window->Scroll.y);
+    }
+
+    // What a user might type into a number field: numbers on and beyond its limits, the int
+    // range's edges, signs, dots and exponents in any order, long strings and nothing at all.
+    std::string TypedText() {
+        static const char* const typical[] = {
+            "",           "0",           "-0",          "1",          "5",
+            "4.9",        "8",           "60",          "100",        "101",
+            "200",        "200.1",       "500",         "501",        "1e40",
+            "-1e40",      "1e-40",       "+5",          "-5",         "+",
+            "-",          ".",           "e",           "1e",         "1.5.3",
+            "--5",        "5-",          "007",         "1e2",        "2147483647",
+            "2147483648", "-2147483648", "-2147483649", "4294967297", "99999999999999999999",
+            "0.0000001"};
+        static const char alphabet[] = "0123456789+-.eE";
+        std::string text;
+        switch (m_random.Between(0, 2)) {
+            case 0: return m_random.Pick(typical);
+            case 1:
+                for (int64_t n = m_random.Between(1, 12); n > 0; --n) {
+                    text += alphabet[m_random.Between(0, sizeof alphabet - 2)];
+                }
+                return text;
+            default:
+                for (int64_t n = m_random.Between(20, 120); n > 0; --n) {
+                    text += m_random.OneIn(10) ? alphabet[m_random.Between(0, sizeof alphabet - 2)]
+                                               : static_cast<char>('0' + m_random.Between(0, 9));
+                }
+                return text;
+        }
+    }
+
+    // The variables the number fields are bound to, in the order of PanelFields::fields; the
+    // rate as the last frame stepped with it.
+    static std::array<float, 3> FieldValues() {
+        const Settings& settings = shell_state::CurrentSettings();
+        return {static_cast<float>(settings.velocityIterations),
+                static_cast<float>(settings.positionIterations), settings.hz};
+    }
+
+    void CountChanges(const std::array<float, 3>& before) {
+        const std::array<float, 3> after = FieldValues();
+        for (size_t i = 0; i < after.size(); ++i) {
+            m_changes[i] += before[i] != after[i] ? 1 : 0;
+        }
+    }
+
+    // A user lets go of every button before clicking into the panel, wherever the random events
+    // left them held: a button held since a press outside the panel keeps ImGui from hovering
+    // anything. A frame then sees the releases.
+    void ReleaseButtons(int x, int y) {
+        if (ImGui::GetCurrentContext() == nullptr) {
+            return;
+        }
+        const struct {
+            int glut;
+            ImGuiMouseButton imgui;
+        } buttons[] = {{GLUT_LEFT_BUTTON, ImGuiMouseButton_Left},
+                       {GLUT_RIGHT_BUTTON, ImGuiMouseButton_Right},
+                       {GLUT_MIDDLE_BUTTON, ImGuiMouseButton_Middle}};
+        bool released = false;
+        for (const auto& button : buttons) {
+            if (ImGui::GetIO().MouseDown[button.imgui]) {
+                panel::HandleMouse(button.glut, GLUT_UP, x, y);
+                released = true;
+            }
+        }
+        if (released) {
+            Frame();
+        }
+    }
+
+    void Key(unsigned char key, int x, int y) {
+        panel::HandleKeyboard(key, x, y);
+        panel::HandleKeyboardUp(key, x, y);
+    }
+
+    // A click into one of the number fields, text typed into it, and the edit ended by Enter,
+    // Tab, a click in the world view or not at all (a later event ends it).
+    void FieldEdit() {
+        const PanelFields::Field& field = m_random.Pick(m_fields.fields);
+        int x, y;
+        FieldPoint(field, m_fields.text, &x, &y);
+        const std::string text = TypedText();
+        static const char* const endings[] = {"Enter", "Tab", "a world click", "nothing"};
+        const int64_t ending = m_random.Between(0, 3);
+        ++m_fieldEdits;
+        const std::array<float, 3> before = FieldValues();
+        m_lastEvent = std::string("type \"") + text + "\" into " + field.label + " at " +
+                      std::to_string(x) + " " + std::to_string(y) + ", then " + endings[ending];
+        // A click that ends another field's edit may not reach this one: a user clicks again.
+        for (int click = 0; click < 2 && (click == 0 || ImGui::GetActiveID() != field.id);
+             ++click) {
+            ReleaseButtons(x, y);
+            panel::HandlePassiveMotion(x, y);
+            panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+            const bool quick = m_random.OneIn(2);
+            if (quick) {
+                panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+            }
+            Frame();  // the field takes the keyboard
+            if (!quick) {
+                panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+            }
+        }
+        if (ImGui::GetActiveID() == field.id) {
+            ++m_fieldsEntered;
+        }
+        // Sometimes a frame sees the text half typed.
+        const size_t frameAfter =
+            m_random.OneIn(2) ? static_cast<size_t>(m_random.Between(0, text.size())) : text.size();
+        for (size_t i = 0; i < text.size(); ++i) {
+            Key(static_cast<unsigned char>(text[i]), x, y);
+            if (i + 1 == frameAfter) {
+                Frame();
+            }
+        }
+        switch (ending) {
+            case 0: Key('\r', x, y); break;
+            case 1: Key('\t', x, y); break;
+            case 2: {
+                const int worldX = static_cast<int>(m_random.Between(0, b2Max(m_viewWidth - 1, 0)));
+                panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, worldX, y);
+                panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, worldX, y);
+                break;
+            }
+            default: break;
+        }
+        Frame();
+        CountChanges(before);
+    }
+
+    // A click on a field's "-" or "+" button, quick or held for a number of frames.
+    void StepButtonPress() {
+        const PanelFields::Field& field = m_random.Pick(m_fields.fields);
+        const bool minus = m_random.OneIn(2);
+        int x, y;
+        FieldPoint(field, minus ? m_fields.minus : m_fields.plus, &x, &y);
+        const int frames = m_random.OneIn(3) ? 0 : static_cast<int>(m_random.Between(1, 12));
+        ++m_stepPresses;
+        const std::array<float, 3> before = FieldValues();
+        m_lastEvent = std::string(minus ? "\"-\"" : "\"+\"") + " of " + field.label + " at " +
+                      std::to_string(x) + " " + std::to_string(y) + " held for " +
+                      std::to_string(frames) + " frames";
+        ReleaseButtons(x, y);
+        panel::HandlePassiveMotion(x, y);
+        panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+        for (int frame = 0; frame < frames; ++frame) {
+            Frame();
+        }
+        panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+        Frame();
+        CountChanges(before);
     }
 
     void UpdateWindowFromShell() {
@@ -493,7 +808,7 @@ private:
         } else if (kind < 918) {
             event << "Restart(0)";
             Restart(0);
-        } else if (kind < 960) {
+        } else if (kind < 945) {
             // A click aimed at the panel's controls, the pointer brought there first as a user's
             // hand would; sometimes so quick that the release beats the next frame.
             const int x = static_cast<int>(m_random.Between(m_viewWidth, b2Max(m_width - 1, 0)));
@@ -505,9 +820,15 @@ private:
                 ++m_quitReleasesMoved;
                 event << ", moved off Quit";
             }
-        } else {
+        } else if (kind < 960) {
             PanelWrite();
             return false;
+        } else if (kind < 992) {
+            FieldEdit();
+            return true;
+        } else {
+            StepButtonPress();
+            return true;
         }
         m_lastEvent = event.str();
         return false;
@@ -515,6 +836,12 @@ private:
 
     Random m_random;
     const XInput& m_xInput;
+    const PanelFields m_fields;
+    std::string m_broken;  // the first invariant a frame of the fuzzer's own broke
+    int m_fieldEdits = 0;
+    int m_fieldsEntered = 0;  // edits whose clicks made the field take the keyboard
+    int m_stepPresses = 0;
+    std::array<int, 3> m_changes{};
     int m_realWidth;  // the window's size on the X server
     int m_realHeight;
     int m_width;  // the window size the shell was last given
@@ -542,10 +869,13 @@ void FuzzSeed(uint32_t seed, int events) {
     std::atexit(ReportExitDuringFuzzing);
     fuzzingSeed = seed;
     fuzzing = true;
-    EventFuzzer fuzzer(seed, xInput);
+    static const PanelFields fields = FindPanelFields();
+    ASSERT_TRUE(fields.Found()) << "the panel's number fields were not found";
+    EventFuzzer fuzzer(seed, xInput, fields);
     const std::string broken = fuzzer.Run(events);
     fuzzing = false;
-    std::printf("releases moved off Quit: %d\n", fuzzer.QuitReleasesMoved());
+    std::printf("releases moved off Quit: %d\n%s\n", fuzzer.QuitReleasesMoved(),
+                fuzzer.FieldReport().c_str());
     EXPECT_EQ(broken, "") << "seed " << seed
                           << " broke an invariant; replay with KESTOVER_FUZZ_SEED=" << seed
                           << " --gtest_filter=FuzzReplay.SeedFromEnvironment";
