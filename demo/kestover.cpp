@@ -20,21 +20,6 @@ constexpr double kRubberMinimumMass = 0.4;
 constexpr float kMotorSpeedDegrees = 1600.0f;
 constexpr float kDegreesToRadians = 0.0174532924f;
 
-using ContactPredicate = bool (tarvik_Kestover::*)(b2Contact*);
-using ContactSetMember = tarvik_Kestover::ContactSet tarvik_Kestover::*;
-
-// The four material pairs, in the order the contact callbacks evaluate them.
-struct MaterialPair {
-    ContactPredicate matches;
-    ContactSetMember contacts;
-};
-const MaterialPair kMaterialPairs[] = {
-    {&tarvik_Kestover::contactIsSteelVsConcrete, &tarvik_Kestover::m_steelConcreteContacts},
-    {&tarvik_Kestover::contactIsRubberVsConcrete, &tarvik_Kestover::m_rubberConcreteContacts},
-    {&tarvik_Kestover::contactIsSteelVsDirt, &tarvik_Kestover::m_steelDirtContacts},
-    {&tarvik_Kestover::contactIsRubberVsDirt, &tarvik_Kestover::m_rubberDirtContacts},
-};
-
 using FixturePredicate = bool (tarvik_Kestover::*)(b2Fixture*);
 
 // True when the contact's fixtures are X and Y, in either order.
@@ -95,6 +80,17 @@ float FirstHitGroundRayCastCallback::ReportFixture(b2Fixture* fixture, const b2V
     m_hitFixture = fixture;
     return fraction;
 }
+
+const tarvik_Kestover::MaterialPair tarvik_Kestover::kMaterialPairs[4] = {
+    {"steel-concrete", &tarvik_Kestover::contactIsSteelVsConcrete,
+     &tarvik_Kestover::m_steelConcreteContacts, PT_SPARK},
+    {"rubber-concrete", &tarvik_Kestover::contactIsRubberVsConcrete,
+     &tarvik_Kestover::m_rubberConcreteContacts, PT_SMOKE},
+    {"steel-dirt", &tarvik_Kestover::contactIsSteelVsDirt, &tarvik_Kestover::m_steelDirtContacts,
+     PT_DIRT},
+    {"rubber-dirt", &tarvik_Kestover::contactIsRubberVsDirt, &tarvik_Kestover::m_rubberDirtContacts,
+     PT_DIRT},
+};
 
 Test* tarvik_Kestover::Create() { return new tarvik_Kestover; }
 
@@ -200,10 +196,9 @@ void tarvik_Kestover::ageAndSpawnParticles() {
     decreaseParticleLife(&m_sparkParticles, 0.015f);
     decreaseParticleLife(&m_dirtParticles, 0.005f);
 
-    checkParticleGeneratingContacts(&m_steelConcreteContacts, PT_SPARK);
-    checkParticleGeneratingContacts(&m_rubberConcreteContacts, PT_SMOKE);
-    checkParticleGeneratingContacts(&m_steelDirtContacts, PT_DIRT);
-    checkParticleGeneratingContacts(&m_rubberDirtContacts, PT_DIRT);
+    for (const MaterialPair& pair : kMaterialPairs) {
+        checkParticleGeneratingContacts(&(this->*pair.contacts), pair.particles);
+    }
 }
 
 void tarvik_Kestover::Step(Settings* settings) {

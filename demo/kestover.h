@@ -51,6 +51,17 @@ public:
     using ContactSet = std::set<b2Contact*>;
     using ParticleSet = std::set<simpleParticle*>;
 
+    // One material pair: which contacts are of it, the set that keeps them while they touch, and
+    // the kind of particle sliding throws.
+    struct MaterialPair {
+        const char* name;
+        bool (tarvik_Kestover::*matches)(b2Contact* contact);
+        ContactSet tarvik_Kestover::*contacts;
+        _particleType particles;
+    };
+    // The four pairs, in the order the contact callbacks and the generation evaluate them.
+    static const MaterialPair kMaterialPairs[4];
+
     // Capacity of the particle pool; records are reused oldest first once it is full.
     static constexpr int kMaxParticles = 100;
     // Drive-key bits of m_controlState.

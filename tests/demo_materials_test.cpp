@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,24 +23,20 @@ namespace {
 
 enum class Pair { None, SteelConcrete, RubberConcrete, SteelDirt, RubberDirt };
 
+// The pairs in the order of the demo's table; the enum names them in the cases below.
 const char* Name(Pair pair) {
-    switch (pair) {
-        case Pair::None: return "none";
-        case Pair::SteelConcrete: return "steel-concrete";
-        case Pair::RubberConcrete: return "rubber-concrete";
-        case Pair::SteelDirt: return "steel-dirt";
-        case Pair::RubberDirt: return "rubber-dirt";
-    }
-    return "?";
+    return pair == Pair::None ? "none"
+                              : tarvik_Kestover::kMaterialPairs[static_cast<size_t>(pair) - 1].name;
 }
+
+Pair PairAt(size_t index) { return static_cast<Pair>(index + 1); }
 
 // The pair the demo's predicates find, failing the test when more than one holds.
 Pair PredicatesSay(tarvik_Kestover& demo, b2Contact* contact) {
     std::vector<Pair> found;
-    if (demo.contactIsSteelVsConcrete(contact)) found.push_back(Pair::SteelConcrete);
-    if (demo.contactIsRubberVsConcrete(contact)) found.push_back(Pair::RubberConcrete);
-    if (demo.contactIsSteelVsDirt(contact)) found.push_back(Pair::SteelDirt);
-    if (demo.contactIsRubberVsDirt(contact)) found.push_back(Pair::RubberDirt);
+    for (size_t i = 0; i < std::size(tarvik_Kestover::kMaterialPairs); ++i) {
+        if ((demo.*tarvik_Kestover::kMaterialPairs[i].matches)(contact)) found.push_back(PairAt(i));
+    }
     EXPECT_LE(found.size(), 1u);
     return found.empty() ? Pair::None : found.front();
 }
@@ -47,17 +44,21 @@ Pair PredicatesSay(tarvik_Kestover& demo, b2Contact* contact) {
 // The sets that hold the contact, failing the test when more than one does.
 Pair SetsHold(tarvik_Kestover& demo, b2Contact* contact) {
     std::vector<Pair> found;
-    if (demo.m_steelConcreteContacts.count(contact)) found.push_back(Pair::SteelConcrete);
-    if (demo.m_rubberConcreteContacts.count(contact)) found.push_back(Pair::RubberConcrete);
-    if (demo.m_steelDirtContacts.count(contact)) found.push_back(Pair::SteelDirt);
-    if (demo.m_rubberDirtContacts.count(contact)) found.push_back(Pair::RubberDirt);
+    for (size_t i = 0; i < std::size(tarvik_Kestover::kMaterialPairs); ++i) {
+        if ((demo.*tarvik_Kestover::kMaterialPairs[i].contacts).count(contact)) {
+            found.push_back(PairAt(i));
+        }
+    }
     EXPECT_LE(found.size(), 1u);
     return found.empty() ? Pair::None : found.front();
 }
 
-size_t SetSizes(const tarvik_Kestover& demo) {
-    return demo.m_steelConcreteContacts.size() + demo.m_rubberConcreteContacts.size() +
-           demo.m_steelDirtContacts.size() + demo.m_rubberDirtContacts.size();
+size_t SetSizes(tarvik_Kestover& demo) {
+    size_t size = 0;
+    for (const tarvik_Kestover::MaterialPair& pair : tarvik_Kestover::kMaterialPairs) {
+        size += (demo.*pair.contacts).size();
+    }
+    return size;
 }
 
 b2Body* AddBody(tarvik_Kestover& demo, b2BodyType type, b2Vec2 position) {

@@ -40,6 +40,7 @@
 #include "demo/kestover.h"
 #include "shell/panel.h"
 #include "shell/shell.h"
+#include "support/demo_run.h"
 #include "support/gl_window.h"
 #include "support/private_display.h"
 
@@ -132,18 +133,9 @@ std::string BrokenInvariant() {
     if (records > tarvik_Kestover::kMaxParticles) {
         return std::to_string(records) + " particle records";
     }
-    for (const auto& particle : demo->m_particlePool) {
-        const int kinds = static_cast<int>(demo->m_smokeParticles.count(particle.get()) +
-                                           demo->m_sparkParticles.count(particle.get()) +
-                                           demo->m_dirtParticles.count(particle.get()));
-        if (kinds != 1) {
-            return "a particle record is in " + std::to_string(kinds) + " kind sets";
-        }
-    }
-    if (demo->m_smokeParticles.size() + demo->m_sparkParticles.size() +
-            demo->m_dirtParticles.size() !=
-        records) {
-        return "the kind sets hold records outside the pool";
+    if (const testing::AssertionResult kinds = testing_support::EachRecordInOneKindSet(*demo);
+        !kinds) {
+        return kinds.message();
     }
 
     int bodies = 0;
@@ -177,40 +169,9 @@ std::string BrokenInvariant() {
     }
 
     // Each set holds exactly the live touching contacts of its material pair.
-    std::set<b2Contact*> live;
-    for (b2Contact* contact = world->GetContactList(); contact; contact = contact->GetNext()) {
-        live.insert(contact);
-    }
-    const struct {
-        const char* name;
-        const tarvik_Kestover::ContactSet& contacts;
-        bool (tarvik_Kestover::*matches)(b2Contact*);
-    } pairs[] = {
-        {"steel-concrete", demo->m_steelConcreteContacts,
-         &tarvik_Kestover::contactIsSteelVsConcrete},
-        {"rubber-concrete", demo->m_rubberConcreteContacts,
-         &tarvik_Kestover::contactIsRubberVsConcrete},
-        {"steel-dirt", demo->m_steelDirtContacts, &tarvik_Kestover::contactIsSteelVsDirt},
-        {"rubber-dirt", demo->m_rubberDirtContacts, &tarvik_Kestover::contactIsRubberVsDirt},
-    };
-    for (const auto& pair : pairs) {
-        for (b2Contact* contact : pair.contacts) {
-            if (live.count(contact) == 0) {
-                return std::string("the ") + pair.name + " set holds a dead contact";
-            }
-            if (!contact->IsTouching()) {
-                return std::string("the ") + pair.name + " set holds a contact not touching";
-            }
-            if (!(demo->*pair.matches)(contact)) {
-                return std::string("the ") + pair.name + " set holds a contact of another pair";
-            }
-        }
-        for (b2Contact* contact : live) {
-            if (contact->IsTouching() && (demo->*pair.matches)(contact) &&
-                pair.contacts.count(contact) == 0) {
-                return std::string("a touching ") + pair.name + " contact is missing from its set";
-            }
-        }
+    if (const testing::AssertionResult sets = testing_support::ContactSetsMatchWorld(*demo);
+        !sets) {
+        return sets.message();
     }
 
     const b2Body* car = demo->m_carBody;

@@ -13,25 +13,6 @@ namespace {
 
 constexpr int kPoolSize = tarvik_Kestover::kMaxParticles;
 
-using ContactPredicate = bool (tarvik_Kestover::*)(b2Contact*);
-using ContactSetMember = tarvik_Kestover::ContactSet tarvik_Kestover::*;
-
-struct PairSet {
-    const char* name;
-    ContactPredicate matches;
-    ContactSetMember contacts;
-};
-
-const PairSet kPairSets[] = {
-    {"steel-concrete", &tarvik_Kestover::contactIsSteelVsConcrete,
-     &tarvik_Kestover::m_steelConcreteContacts},
-    {"rubber-concrete", &tarvik_Kestover::contactIsRubberVsConcrete,
-     &tarvik_Kestover::m_rubberConcreteContacts},
-    {"steel-dirt", &tarvik_Kestover::contactIsSteelVsDirt, &tarvik_Kestover::m_steelDirtContacts},
-    {"rubber-dirt", &tarvik_Kestover::contactIsRubberVsDirt,
-     &tarvik_Kestover::m_rubberDirtContacts},
-};
-
 bool IsCarFixture(tarvik_Kestover& demo, const b2Fixture* fixture) {
     return fixture == demo.m_carFixture ||
            std::find(demo.m_wheelFixtures.begin(), demo.m_wheelFixtures.end(), fixture) !=
@@ -107,7 +88,7 @@ testing::AssertionResult ContactSetsMatchWorld(tarvik_Kestover& demo) {
          contact = contact->GetNext()) {
         live.insert(contact);
     }
-    for (const PairSet& pair : kPairSets) {
+    for (const tarvik_Kestover::MaterialPair& pair : tarvik_Kestover::kMaterialPairs) {
         for (b2Contact* contact : demo.*pair.contacts) {
             if (live.count(contact) == 0) {
                 return testing::AssertionFailure()
