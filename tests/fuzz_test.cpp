@@ -42,9 +42,14 @@
 #include "shell/shell.h"
 #include "support/demo_run.h"
 #include "support/gl_window.h"
+#include "support/panel_view.h"
 #include "support/private_display.h"
+#include "support/shell_input.h"
+#include "support/x_session.h"
 
 namespace {
+
+using testing_support::Image;
 
 constexpr int kEventsPerSeed = 10000;
 // The demo's scene: five bodies and the harness's ground body.
@@ -231,7 +236,7 @@ bool FeedMouse(int button, int state, int x, int y) {
 }
 
 // Where the panel's number fields and their "-" and "+" buttons are, relative to the panel
-// window's top-left corner, found once by hovering them one by one as a frame each.
+// window's top-left corner, as a picture of the window at its real size shows them.
 struct PanelFields {
     struct Field {
         const char* label;
@@ -252,47 +257,21 @@ struct PanelFields {
     }
 };
 
-ImGuiID HoveredAt(float x, float y) {
-    panel::HandlePassiveMotion(static_cast<int>(x), static_cast<int>(y));
-    SimulationLoop();
-    return GImGui->HoveredId;
-}
-
-PanelFields FindPanelFields() {
+PanelFields FindPanelFields(const Image& shot) {
     PanelFields found;
-    ImGuiWindow* window = PanelWindow();
-    if (window == nullptr) {
+    const testing_support::PanelView view = testing_support::FindPanel(shot);
+    if (PanelWindow() == nullptr || view.rows.size() != testing_support::kRowCount) {
         return found;
     }
-    // The fields start at the panel's left padding; their labels stand right of the buttons.
-    const ImVec2 origin = window->Pos;
-    found.text = ImGui::GetStyle().WindowPadding.x + 4.0f;
     for (PanelFields::Field& field : found.fields) {
         field.id = PanelButtonId(field.label);
-    }
-    for (float row = 0; row < window->Size.y; row += 2) {
-        const ImGuiID hovered = HoveredAt(origin.x + found.text, origin.y + row);
-        for (PanelFields::Field& field : found.fields) {
-            if (hovered == field.id) {
-                field.top = std::min(field.top, row);
-                field.bottom = std::max(field.bottom, row);
-            }
-        }
-        const PanelFields::Field& last = found.fields[2];
-        if (last.top <= last.bottom && hovered != last.id) {
-            break;  // past the last field
-        }
-    }
-    const PanelFields::Field& hertz = found.fields[2];
-    const float row = (hertz.top + hertz.bottom) / 2;
-    const ImGuiID minus = ImHashStr("-", 0, hertz.id);
-    const ImGuiID plus = ImHashStr("+", 0, hertz.id);
-    for (float column = found.text; column < window->Size.x; column += 2) {
-        const ImGuiID hovered = HoveredAt(origin.x + column, origin.y + row);
-        if (hovered == minus && found.minus < 0) {
-            found.minus = column + 3;
-        } else if (hovered == plus && found.plus < 0) {
-            found.plus = column + 3;
+        const testing_support::Row& row = view.rows[testing_support::RowOf(field.label)];
+        field.top = static_cast<float>(row.Top());
+        field.bottom = static_cast<float>(row.Bottom());
+        if (row.boxes.size() >= 3) {
+            found.text = static_cast<float>(row.boxes[0].x0 + 4 - view.left);
+            found.minus = static_cast<float>(row.boxes[1].CenterX() - view.left);
+            found.plus = static_cast<float>(row.boxes[2].CenterX() - view.left);
         }
     }
     return found;
@@ -301,40 +280,20 @@ PanelFields FindPanelFields() {
 // Real X input to the shell's window, for the cases that need modifier keys.
 class XInput {
 public:
-    XInput() {
-        const std::string command = "DISPLAY=" + testing_support::UsePrivateDisplay() +
-                                    " xdotool search --onlyvisible --name '^Box2D Version'";
-        FILE* pipe = popen(command.c_str(), "r");
-        char line[64] = {};
-        if (pipe != nullptr) {
-            if (std::fgets(line, sizeof line, pipe) == nullptr) {
-                line[0] = '\0';
-            }
-            pclose(pipe);
-        }
-        m_window = std::strtoul(line, nullptr, 10);
-    }
-
-    bool Ready() const { return m_window != 0; }
-
     // Runs one xdotool command chain with "%w" standing for the window, then lets the windowing
     // library deliver the events (which may run frames of their own).
     void Send(const std::string& actions) const {
-        std::string expanded = actions;
-        const std::string id = std::to_string(m_window);
-        for (size_t at = expanded.find("%w"); at != std::string::npos; at = expanded.find("%w")) {
-            expanded.replace(at, 2, id);
-        }
-        const std::string command =
-            "DISPLAY=" + testing_support::UsePrivateDisplay() + " xdotool " + expanded;
-        if (std::system(command.c_str()) != 0) {
-            ADD_FAILURE() << "xdotool failed: " << expanded;
+        if (!testing_support::RunXdotool(m_input.window(), actions)) {
+            ADD_FAILURE() << "xdotool failed: " << actions;
         }
         testing_support::PumpEvents(20);
     }
 
+    // What the window shows on screen.
+    Image Screenshot() const { return m_input.Screenshot(); }
+
 private:
-    unsigned long m_window = 0;
+    testing_support::ShellInput m_input;  // finds the window and puts it on screen
 };
 
 class EventFuzzer {
@@ -705,7 +664,7 @@ private:
     // One event; returns whether frames may have run during it.
     bool OneEvent() {
         const int64_t kind = m_random.Between(0, 999);
-        if (kind < 3 && m_xInput.Ready()) {
+        if (kind < 3) {
             ModifiedXEvents();
             return true;
         }
@@ -817,7 +776,6 @@ void FuzzSeed(uint32_t seed, int events) {
     std::fflush(stdout);  // shown even if a sanitizer ends the process
     testing_support::StartShellForTest();
     static const XInput xInput;
-    ASSERT_TRUE(xInput.Ready()) << "the shell's window was not found for real X input";
     // Ctrl+Left through the X server moves the world's origin 2 m: the modifiers arrive.
     const auto carX = [] {
         return dynamic_cast<tarvik_Kestover*>(shell_state::CurrentTest())
@@ -830,7 +788,7 @@ void FuzzSeed(uint32_t seed, int events) {
     std::atexit(ReportExitDuringFuzzing);
     fuzzingSeed = seed;
     fuzzing = true;
-    static const PanelFields fields = FindPanelFields();
+    static const PanelFields fields = FindPanelFields(xInput.Screenshot());
     ASSERT_TRUE(fields.Found()) << "the panel's number fields were not found";
     EventFuzzer fuzzer(seed, xInput, fields);
     const std::string broken = fuzzer.Run(events);
@@ -849,23 +807,26 @@ TEST_P(Fuzz, InvariantsHoldUnderRandomEvents) { FuzzSeed(GetParam(), kEventsPerS
 // Ten processes of ten thousand events each, run in parallel by the test driver.
 INSTANTIATE_TEST_SUITE_P(Seeds, Fuzz, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u));
 
-// The column down the middle of the panel, and the rows of it over the panel's button with the
-// label, found by hovering them one by one.
+// The column down the middle of the panel's button with the label, and the rows of it, as the
+// window shows them.
 struct PanelButtonRows {
     int column;
     std::vector<int> rows;
 };
 
 PanelButtonRows FindPanelButton(const char* label) {
-    int32 x, y, viewWidth, height;
-    shell_state::ViewportArea(&x, &y, &viewWidth, &height);
-    PanelButtonRows found{(viewWidth + glutGet(GLUT_WINDOW_WIDTH)) / 2, {}};
-    for (int row = 0; row < height; row += 2) {
-        panel::HandlePassiveMotion(found.column, row);
-        SimulationLoop();
-        if (GImGui->HoveredId == PanelButtonId(label)) {
-            found.rows.push_back(row);
-        }
+    const testing_support::ShellInput screen;  // the pointer off the panel, no tooltip showing
+    testing_support::PumpEvents(50);
+    SimulationLoop();
+    glFinish();
+    const testing_support::PanelView view = testing_support::FindPanel(screen.Screenshot());
+    if (view.rows.size() != testing_support::kRowCount) {
+        return {0, {}};
+    }
+    const testing_support::Box& button = view.rows[testing_support::RowOf(label)].boxes.front();
+    PanelButtonRows found{button.CenterX(), {}};
+    for (int row = button.y0; row <= button.y1; ++row) {
+        found.rows.push_back(row);
     }
     return found;
 }
