@@ -10,6 +10,7 @@
 #include "shell/leak_check.h"
 #include "shell/shell.h"
 #include "support/private_display.h"
+#include "support/shell_input.h"
 
 namespace testing_support {
 
@@ -86,11 +87,7 @@ Image ReadWindow(GLenum buffer) {
 }
 
 void PumpEvents(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do {
-        glutMainLoopEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < end);
+    PumpUntil([] { return false; }, milliseconds);
 }
 
 void StartShellForTest(const char* geometry) {

@@ -17,19 +17,6 @@
 
 namespace testing_support {
 
-void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-bool Eventually(const std::function<bool()>& condition, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Sleep(0.05);
-    }
-    return true;
-}
-
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
                                const std::string& program, const Launch& launch) {
     const std::string& display = UsePrivateDisplay();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/image.h"
+#include "support/wait.h"
 
 namespace testing_support {
 
@@ -55,12 +56,5 @@ private:
     unsigned long m_window = 0;
     std::optional<int> m_status;
 };
-
-// Waits for the given time while the program renders.
-void Sleep(double seconds);
-
-// Polls until the condition holds or the time is up; returns whether it held. The default is
-// generous: a loaded machine may take seconds to show what a quiet one shows at once.
-bool Eventually(const std::function<bool()>& condition, double seconds = 30.0);
 
 }  // namespace testing_support

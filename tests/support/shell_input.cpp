@@ -11,6 +11,7 @@
 
 #include "shell/shell.h"
 #include "support/private_display.h"
+#include "support/wait.h"
 #include "support/x_session.h"
 
 namespace testing_support {
@@ -53,29 +54,17 @@ void ShellInput::Key(const std::string& keys) const { Xdotool("key --delay 20 " 
 Image ShellInput::Screenshot() const { return CaptureWindow(XConnection(), m_window); }
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
+    return WaitUntil(condition, timeoutMilliseconds / 1000.0, [] {
         glutMainLoopEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+        Sleep(0.002);
+    });
 }
 
 bool RunFramesUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
+    return WaitUntil(condition, timeoutMilliseconds / 1000.0, [] {
         PumpUntil([] { return false; }, 16);
         SimulationLoop();
-    }
-    return true;
+    });
 }
 
 }  // namespace testing_support
