@@ -29,28 +29,34 @@ const char* Name(Pair pair) {
                               : tarvik_Kestover::kMaterialPairs[static_cast<size_t>(pair) - 1].name;
 }
 
-Pair PairAt(size_t index) { return static_cast<Pair>(index + 1); }
-
-// The pair the demo's predicates find, failing the test when more than one holds.
-Pair PredicatesSay(tarvik_Kestover& demo, b2Contact* contact) {
-    std::vector<Pair> found;
-    for (size_t i = 0; i < std::size(tarvik_Kestover::kMaterialPairs); ++i) {
-        if ((demo.*tarvik_Kestover::kMaterialPairs[i].matches)(contact)) found.push_back(PairAt(i));
-    }
-    EXPECT_LE(found.size(), 1u);
-    return found.empty() ? Pair::None : found.front();
-}
-
-// The sets that hold the contact, failing the test when more than one does.
-Pair SetsHold(tarvik_Kestover& demo, b2Contact* contact) {
-    std::vector<Pair> found;
-    for (size_t i = 0; i < std::size(tarvik_Kestover::kMaterialPairs); ++i) {
-        if ((demo.*tarvik_Kestover::kMaterialPairs[i].contacts).count(contact)) {
-            found.push_back(PairAt(i));
+// The pair of the demo's table for which `holds` is true, or None; fails the calling test when
+// it holds for more than one.
+template <typename Holds>
+Pair OnePairWhere(Holds holds) {
+    Pair found = Pair::None;
+    int count = 0;
+    int place = 0;
+    for (const tarvik_Kestover::MaterialPair& entry : tarvik_Kestover::kMaterialPairs) {
+        ++place;
+        if (holds(entry) && count++ == 0) {
+            found = static_cast<Pair>(place);
         }
     }
-    EXPECT_LE(found.size(), 1u);
-    return found.empty() ? Pair::None : found.front();
+    EXPECT_LE(count, 1);
+    return found;
+}
+
+// The pair the demo's predicates find.
+Pair PredicatesSay(tarvik_Kestover& demo, b2Contact* contact) {
+    return OnePairWhere(
+        [&](const tarvik_Kestover::MaterialPair& pair) { return (demo.*pair.matches)(contact); });
+}
+
+// The pair whose set holds the contact.
+Pair SetsHold(tarvik_Kestover& demo, b2Contact* contact) {
+    return OnePairWhere([&](const tarvik_Kestover::MaterialPair& pair) {
+        return (demo.*pair.contacts).count(contact) != 0;
+    });
 }
 
 size_t SetSizes(tarvik_Kestover& demo) {
