@@ -4,6 +4,7 @@
 // Index (search for "[SECTION]"):
 //   [SECTION] State
 //   [SECTION] OpenGL state
+//   [SECTION] Tooltips
 //   [SECTION] Controls
 //   [SECTION] Frames
 //   [SECTION] Entry points and event routing
