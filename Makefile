@@ -4,7 +4,7 @@
 # Three build trees, one per preset, so that switching between targets rebuilds nothing that did
 # not change:
 #   build/           preset build: the program and the trace tool, Release, no tests
-#                    (make build, run, screenshot)
+#                    (make build, run, screenshot, package)
 #   build-test/      preset test: everything, Release with warnings as errors (make test, bench)
 #   build-sanitize/  preset sanitize: everything under the sanitizers (make test, soak)
 JOBS           ?= $(shell nproc)
@@ -15,7 +15,7 @@ export JOBS
 
 CTEST = ctest -j$(JOBS)
 
-.PHONY: all deps build run screenshot bench test test-release test-sanitize soak clean
+.PHONY: all deps build run screenshot package bench test test-release test-sanitize soak clean
 
 all: build
 
@@ -33,6 +33,11 @@ run: deps
 screenshot: deps
 	@scripts/build.sh build kestover
 	@scripts/screenshot.sh build/kestover build/kestover.png $(ARGS)
+
+# The Debian package of the program, build/kestover_VERSION-1_ARCH.deb.
+package: deps
+	@scripts/build.sh build
+	@cpack --preset build
 
 # The frame-budget benchmarks in the Release build, in a real window; not part of `make test`.
 bench: deps
