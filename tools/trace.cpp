@@ -19,6 +19,7 @@
 
 #include "demo/kestover.h"
 #include "shell/shell.h"
+#include "shell/usage.h"
 #include "tools/private_display.h"
 
 namespace {
@@ -53,6 +54,7 @@ the frame; the car's position (m), angle (rad) and speed (m/s); the particle rec
 pool, and of those the smoke, spark and dirt particles. The same arguments always print the same
 lines. Without a display (DISPLAY unset) the tool runs on a private X server (Xvfb).
 
+-h, --help shows this help; -V, --version the version.
 Exit status: 0 when done, 1 when no X server can be used, 2 for bad arguments.
 kestover-trace %s
 )",
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
     const char* program = argv[0];
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         return Help(program);
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
+        usage::PrintVersion("kestover-trace");
+        return 0;
     }
     if (argc < 2) {
         return Usage(program, "no segments given");

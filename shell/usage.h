@@ -1,0 +1,18 @@
+// The program's own answers to --help and --version, given before the windowing library sees the
+// command line: they need no display.
+#pragma once
+
+#include <optional>
+
+namespace usage {
+
+// When an argument asks for help (--help, -h) or the version (--version, -V), prints the answer
+// on standard output and gives the exit status, 0; otherwise nothing, and the whole command line
+// is the windowing library's.
+std::optional<int> Answer(int argc, char** argv);
+
+// "PROGRAM VERSION" and the physics library's version record, as --version prints them; the
+// tools beside the program answer their own --version with it.
+void PrintVersion(const char* program);
+
+}  // namespace usage
