@@ -192,9 +192,9 @@ void tarvik_Kestover::driveMotors() {
 }
 
 void tarvik_Kestover::ageAndSpawnParticles() {
-    decreaseParticleLife(&m_smokeParticles, 0.01f);
-    decreaseParticleLife(&m_sparkParticles, 0.015f);
-    decreaseParticleLife(&m_dirtParticles, 0.005f);
+    for (const ParticleKind& kind : kParticleKinds) {
+        decreaseParticleLife(&(this->*kind.particles), kind.lifePerStep);
+    }
 
     for (const MaterialPair& pair : kMaterialPairs) {
         checkParticleGeneratingContacts(&(this->*pair.contacts), pair.particles);
@@ -237,9 +237,9 @@ void tarvik_Kestover::Step(Settings* settings) {
     drawCar();
 
     glEnable(GL_BLEND);
-    drawParticles(&m_smokeParticles, wheelColor);
-    drawParticles(&m_sparkParticles, sparkColor);
-    drawParticles(&m_dirtParticles, dirtColor);
+    for (const ParticleKind& kind : kParticleKinds) {
+        drawParticles(&(this->*kind.particles), *kind.color);
+    }
 
     DrawTextLine("Keys: a/s/d = left/brake/right, 4 = toggle 4wd, f = toggle follow car");
     DrawTextLine("4wd is %s", m_fourWheelDrive ? "on" : "off");

@@ -128,5 +128,34 @@ private:
     void findCar();     // the chassis, wheels, joints and ground among the world's bodies
     void drawFixture(b2Fixture* fixture, const b2Color& color);  // as the world would draw it
     void drawCar();                                              // wheels, then the chassis
-    ParticleSet* kindSet(_particleType type);                    // the set of one kind
+};
+
+// One particle kind: everything the demo does differently for it, in one row. Ageing, spawning,
+// drawing and the tools loop over the rows; the material pairs (tarvik_Kestover::kMaterialPairs)
+// name the kind each pair's sliding throws.
+struct ParticleKind {
+    _particleType type;
+    const char* name;  // one word, as the trace tool's columns
+    tarvik_Kestover::ParticleSet tarvik_Kestover::*particles;  // the records last spawned so
+    const b2Color* color;                                      // one of the colour globals
+    float lifePerStep;                                         // life lost per unpaused step
+    // Launch: v = inheritedVelocity x the contact surface's velocity, then a random number in
+    // [-randomSpread, randomSpread] added to x, then to y. Sparks inherit nothing.
+    float inheritedVelocity;
+    float randomSpread;
+    float gravityScale;
+    float linearDamping;
+    float restitution;
+    float friction;
+};
+
+// The kinds in the order of _particleType, which is also the drawing order: dirt over sparks
+// over smoke.
+inline constexpr ParticleKind kParticleKinds[] = {
+    {PT_SMOKE, "smoke", &tarvik_Kestover::m_smokeParticles, &wheelColor, 0.01f, 0.1f, 2.0f, 0.0f,
+     4.0f, 0.1f, 2.0f},
+    {PT_SPARK, "spark", &tarvik_Kestover::m_sparkParticles, &sparkColor, 0.015f, 0.0f, 3.0f, 0.5f,
+     1.0f, 0.8f, 2.0f},
+    {PT_DIRT, "dirt", &tarvik_Kestover::m_dirtParticles, &dirtColor, 0.005f, 0.3f, 2.0f, 1.0f, 0.1f,
+     0.2f, 2.0f},
 };

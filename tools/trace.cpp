@@ -88,11 +88,23 @@ void PrintState(int frame) {
     const auto* demo = dynamic_cast<const tarvik_Kestover*>(shell_state::CurrentTest());
     const b2Body* car = demo->m_carBody;
     const b2Vec2 position = car->GetPosition();
-    std::printf("%d %.6f %.6f %.6f %.6f %zu %zu %zu %zu\n", frame, static_cast<double>(position.x),
+    std::printf("%d %.6f %.6f %.6f %.6f %zu", frame, static_cast<double>(position.x),
                 static_cast<double>(position.y), static_cast<double>(car->GetAngle()),
-                static_cast<double>(car->GetLinearVelocity().Length()), demo->m_particlePool.size(),
-                demo->m_smokeParticles.size(), demo->m_sparkParticles.size(),
-                demo->m_dirtParticles.size());
+                static_cast<double>(car->GetLinearVelocity().Length()),
+                demo->m_particlePool.size());
+    for (const ParticleKind& kind : kParticleKinds) {
+        std::printf(" %zu", (demo->*kind.particles).size());
+    }
+    std::printf("\n");
+}
+
+// The columns of PrintState: one per particle kind after the pool's records.
+void PrintColumns() {
+    std::printf("# frame x y angle speed records");
+    for (const ParticleKind& kind : kParticleKinds) {
+        std::printf(" %s", kind.name);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -137,7 +149,7 @@ int main(int argc, char** argv) {
     char* windowingArgv[] = {argv[0], geometryOption, geometry, nullptr};
     StartShell(&windowingArgc, windowingArgv, FramePacing::Manual);
 
-    std::printf("# frame x y angle speed records smoke spark dirt\n");
+    PrintColumns();
     int frame = 0;
     for (const Segment& segment : segments) {
         for (const char key : segment.keys) {
