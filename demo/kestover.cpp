@@ -164,6 +164,10 @@ void tarvik_Kestover::Keyboard(unsigned char key) {
 
 void tarvik_Kestover::KeyboardUp(unsigned char key) { m_controlState &= ~driveBitReleasedBy(key); }
 
+const char* tarvik_Kestover::WorldDrawingNote() const {
+    return "Changes nothing in this test: the Kestover test draws its own bodies.";
+}
+
 void tarvik_Kestover::driveMotors() {
     if (m_controlState == 0) {
         m_frontWheelJoint->EnableMotor(false);

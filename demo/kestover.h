@@ -72,13 +72,15 @@ public:
     tarvik_Kestover();  // builds the scene and finds the car in it
     ~tarvik_Kestover() override = default;
 
-    static Test* Create();  // the registry's creation function
+    static constexpr char kName[] = "Kestover";  // the demo's name in the registry
+    static Test* Create();                       // the registry's creation function
 
     void BeginContact(b2Contact* contact) override;  // files a touching contact in its pair's set
     void EndContact(b2Contact* contact) override;    // takes it out of its pair's set
     void Step(Settings* settings) override;          // drives, makes particles, steps and draws
     void Keyboard(unsigned char key) override;       // drive keys down, '4' and 'f' toggles
     void KeyboardUp(unsigned char key) override;     // drive keys up
+    const char* WorldDrawingNote() const override;   // the world's drawing is detached
 
     // Materials, from the fixture's body, mass and friction, and the four pairs of them.
     bool fixtureIsSteel(b2Fixture* fixture);            // the chassis

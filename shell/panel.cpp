@@ -37,6 +37,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "harness/test.h"
+#include "shell/shell.h"
+
 namespace panel {
 
 namespace {
@@ -145,18 +148,18 @@ constexpr float kTooltipWidthInFonts = 28.0f;  // where a tooltip's text wraps
 constexpr double kTooltipDelaySeconds = 0.5;
 
 // What a control does, its limits and its key, keyed by the control's label; `note` is a second
-// paragraph that several controls share.
+// paragraph that several controls share. The options of the world's own drawing take theirs from
+// the current test, which knows whether it draws its bodies itself.
 struct Tooltip {
     const char* label;
     const char* text;
     const char* note;
+    bool worldDrawing = false;
 };
 constexpr char kTestsHeading[] = "Tests";  // shows the keys-and-mouse table instead
 constexpr char kSpinnerNote[] =
     "\"-\" and \"+\" step by 1, by 10 with Ctrl. A typed value is clamped to the limits when you "
     "press Enter or click elsewhere.";
-constexpr char kDrawnByTheTestNote[] =
-    "Changes nothing in this test: the Kestover test draws its own bodies.";
 constexpr char kContactPointsNote[] = "Shows only while \"Contact Points\" is on.";
 constexpr Tooltip kTooltips[] = {
     {"##tests",
@@ -189,10 +192,9 @@ constexpr Tooltip kTooltips[] = {
     {"Sub-Stepping",
      "Solves each time of impact in a step of its own; a debugging aid of the physics library.",
      nullptr},
-    {"Shapes", "The physics library's own drawing of every shape.", kDrawnByTheTestNote},
-    {"Joints", "The physics library's own drawing of the joints.", kDrawnByTheTestNote},
-    {"AABBs", "The physics library's own drawing of each shape's bounding box.",
-     kDrawnByTheTestNote},
+    {"Shapes", "The physics library's own drawing of every shape.", nullptr, true},
+    {"Joints", "The physics library's own drawing of the joints.", nullptr, true},
+    {"AABBs", "The physics library's own drawing of each shape's bounding box.", nullptr, true},
     {"Contact Points",
      "Marks the contact points of the last step: large for new contacts, small for lasting ones.",
      "A bomb is simulated but not drawn: its contacts show here."},
@@ -203,8 +205,8 @@ constexpr Tooltip kTooltips[] = {
      kContactPointsNote},
     {"Friction Impulses", "A line along each contact's surface, as long as its friction impulse.",
      kContactPointsNote},
-    {"Center of Masses", "The physics library's own mark at each body's centre of mass.",
-     kDrawnByTheTestNote},
+    {"Center of Masses", "The physics library's own mark at each body's centre of mass.", nullptr,
+     true},
     {"Statistics", "Two lines of counts: bodies, contacts, joints and the broad-phase tree.",
      nullptr},
     {"Profile", "Eight lines of step timings in ms: the last step, the average and the maximum.",
@@ -284,8 +286,10 @@ void Explain(const char* label) {
             ImGui::BeginTooltip();
             ImGui::PushTextWrapPos(TooltipWidth());
             ImGui::TextUnformatted(tooltip.text);
-            if (tooltip.note != nullptr) {
-                ImGui::TextUnformatted(tooltip.note);
+            const char* note = tooltip.worldDrawing ? shell_state::CurrentTest()->WorldDrawingNote()
+                                                    : tooltip.note;
+            if (note != nullptr) {
+                ImGui::TextUnformatted(note);
             }
             ImGui::PopTextWrapPos();
             ImGui::EndTooltip();

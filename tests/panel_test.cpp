@@ -28,6 +28,7 @@
 #include "support/image.h"
 #include "support/panel_view.h"
 #include "support/program.h"
+#include "support/recording_test.h"
 #include "support/shell_input.h"
 
 // Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
@@ -240,6 +241,23 @@ protected:
             return h == height && glutGet(GLUT_WINDOW_WIDTH) == width;
         }));
         Frames(3);
+    }
+
+    // The picture with the pointer resting at a window pixel, once it has settled: a tooltip
+    // takes a few frames to size and place itself.
+    Image Hovered(int x, int y) const {
+        panel::HandlePassiveMotion(x, y);
+        // Frames for longer than a tooltip waits for the pointer to rest.
+        const auto rested = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+        testing_support::RunFramesUntil([&] { return std::chrono::steady_clock::now() > rested; });
+        Image last = Shown();
+        for (int frame = 0; frame < 30; ++frame) {
+            Frames(1);
+            Image now = Shown();
+            if (frame >= 2 && !ChangeOutside(last, now, Box{0, 0, -1, -1}).Any()) break;
+            last = std::move(now);
+        }
+        return last;
     }
 
     std::unique_ptr<testing_support::ShellInput> m_screen;
@@ -827,21 +845,7 @@ TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
     CurrentSettings().pause = 1;  // a still world: any pixel that changes is the panel's doing
     const PanelView view = View();
     ASSERT_EQ(view.rows.size(), kRowCount);
-    // The picture once it has settled: a tooltip takes a few frames to size and place itself.
-    auto hover = [&](int x, int y) {
-        panel::HandlePassiveMotion(x, y);
-        // Frames for longer than a tooltip waits for the pointer to rest.
-        const auto rested = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-        testing_support::RunFramesUntil([&] { return std::chrono::steady_clock::now() > rested; });
-        Image last = Shown();
-        for (int frame = 0; frame < 30; ++frame) {
-            Frames(1);
-            Image now = Shown();
-            if (frame >= 2 && !ChangeOutside(last, now, Box{0, 0, -1, -1}).Any()) break;
-            last = std::move(now);
-        }
-        return last;
-    };
+    auto hover = [this](int x, int y) { return Hovered(x, y); };
     const Image idle = hover(10, 300);
 
     int x = 0;
@@ -864,6 +868,38 @@ TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
 
     const Image after = hover(10, 300);
     EXPECT_FALSE(ChangeOutside(idle, after, Box{0, 0, -1, -1}).Any()) << "the tooltip stays";
+}
+
+// The shell running a test that leaves the world's own drawing on.
+class PanelWithAnotherTest : public PanelInProcess {
+protected:
+    void SetUp() override {
+        testing_support::UseRecordingTestInShell();
+        PanelInProcess::SetUp();
+    }
+};
+
+// The tooltips of the world's drawing options speak of the test that runs: the demo's add that
+// they change nothing there (the program's own tooltip test sees that note); another test's say
+// only what the option draws.
+TEST_F(PanelWithAnotherTest, WorldDrawingTooltipsSayNothingOfTheDemo) {
+    CurrentSettings().pause = 1;
+    const PanelView view = View();
+    ASSERT_EQ(view.rows.size(), kRowCount);
+    const Image idle = Hovered(10, 300);
+    // The lines of each option's own text at the tooltip's width; the demo's note adds two.
+    const struct {
+        const char* label;
+        int lines;
+    } cases[] = {{"Shapes", 1}, {"Joints", 1}, {"AABBs", 2}, {"Center of Masses", 2}};
+    for (const auto& c : cases) {
+        int x = 0;
+        int y = 0;
+        ClickPoint(view, c.label, &x, &y);
+        const Change change = ChangeOutside(idle, Hovered(x, y), RowBox(view.rows[RowOf(c.label)]));
+        ExpectTooltip(change, c.label);
+        EXPECT_EQ(change.textLines, c.lines) << c.label << ": its own text, no note";
+    }
 }
 
 // The heading's table is the README's, in the same words and order.

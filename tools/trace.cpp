@@ -19,6 +19,7 @@
 
 #include "demo/kestover.h"
 #include "shell/shell.h"
+#include "tools/demo_shell.h"
 #include "tools/private_display.h"
 
 namespace {
@@ -84,8 +85,7 @@ std::string ParseSegment(const std::string& text, Segment* segment) {
     return "";
 }
 
-void PrintState(int frame) {
-    const auto* demo = dynamic_cast<const tarvik_Kestover*>(shell_state::CurrentTest());
+void PrintState(const tarvik_Kestover* demo, int frame) {
     const b2Body* car = demo->m_carBody;
     const b2Vec2 position = car->GetPosition();
     std::printf("%d %.6f %.6f %.6f %.6f %zu", frame, static_cast<double>(position.x),
@@ -147,7 +147,10 @@ int main(int argc, char** argv) {
     char geometry[] = "400x200";
     int windowingArgc = 3;
     char* windowingArgv[] = {argv[0], geometryOption, geometry, nullptr};
-    StartShell(&windowingArgc, windowingArgv, FramePacing::Manual);
+    if (StartShellWithDemo(program, &windowingArgc, windowingArgv, FramePacing::Manual) ==
+        nullptr) {
+        return 1;
+    }
 
     PrintColumns();
     int frame = 0;
@@ -159,7 +162,14 @@ int main(int argc, char** argv) {
             SimulationLoop();
             ++frame;
             if (frame % kReportInterval == 0 || frame == totalFrames) {
-                PrintState(frame);
+                // 'r' makes the demo anew; '[' and ']' could switch to another test.
+                const tarvik_Kestover* demo = CurrentDemo();
+                if (demo == nullptr) {
+                    std::fprintf(stderr, "%s: the keys switched to a test other than \"%s\"\n",
+                                 program, tarvik_Kestover::kName);
+                    return 1;
+                }
+                PrintState(demo, frame);
             }
         }
         for (const char key : segment.keys) {
