@@ -128,8 +128,14 @@ public:
 private:
     void buildScene();  // turns the scene's tables into the world
     void findCar();     // the chassis, wheels, joints and ground among the world's bodies
+    // The frame's phases after the particles': Step calls them in this order.
+    void followCar(Settings* settings);  // the view on the chassis, while g_followCar is set
+    void stepWorld(Settings* settings);  // the harness's step with the world's drawing detached
+    void drawGround();                   // the ground fixtures in view, by material
+    void drawCar();                      // wheels, then the chassis
+    void drawParticleKinds();            // every kind, dirt over sparks over smoke
+    void drawHelp();                     // the keys and the state of the drive
     void drawFixture(b2Fixture* fixture, const b2Color& color);  // as the world would draw it
-    void drawCar();                                              // wheels, then the chassis
 };
 
 // One particle kind: everything the demo does differently for it, in one row. Ageing, spawning,

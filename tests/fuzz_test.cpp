@@ -16,6 +16,18 @@
 //
 // Replay one seed: KESTOVER_FUZZ_SEED=<seed> [KESTOVER_FUZZ_EVENTS=<count>] fuzz_test
 //                  --gtest_filter=FuzzReplay.SeedFromEnvironment
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] Random numbers
+//   [SECTION] The invariants checked after every frame
+//   [SECTION] Exits while fuzzing
+//   [SECTION] The panel as the fuzzer finds it
+//   [SECTION] Real X input
+//   [SECTION] The event mix
+//   [SECTION] The fuzzer
+//   [SECTION] Seeds
+//   [SECTION] Guards and findings
+//   [SECTION] Replaying one seed
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -55,6 +67,10 @@ constexpr int kEventsPerSeed = 10000;
 // The demo's scene: five bodies and the harness's ground body.
 constexpr int kSceneBodies = 6;
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Random numbers
+//-------------------------------------------------------------------------------------------------
+
 class Random {
 public:
     explicit Random(uint32_t seed) : m_engine(seed) {}
@@ -76,6 +92,10 @@ private:
 };
 
 bool Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The invariants checked after every frame
+//-------------------------------------------------------------------------------------------------
 
 // The fuzzer's own body in the world, which shows the time step of a frame: a kinematic body with
 // no fixtures moving at 1 m/s along x, put back at the origin before each of the fuzzer's frames,
@@ -187,6 +207,10 @@ std::string BrokenInvariant() {
     return "";
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Exits while fuzzing
+//-------------------------------------------------------------------------------------------------
+
 // Set while events are being fed: an exit then is a finding, not the end of a passing test.
 uint32_t fuzzingSeed = 0;
 bool fuzzing = false;
@@ -198,6 +222,10 @@ void ReportExitDuringFuzzing() {
         _exit(1);
     }
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The panel as the fuzzer finds it
+//-------------------------------------------------------------------------------------------------
 
 // The panel's Quit button ends the process by design, so the fuzzer keeps its clicks off it. The
 // panel sees each press and release as it arrives, and a button acts on a release over it after
@@ -277,6 +305,10 @@ PanelFields FindPanelFields(const Image& shot) {
     return found;
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Real X input
+//-------------------------------------------------------------------------------------------------
+
 // Real X input to the shell's window, for the cases that need modifier keys.
 class XInput {
 public:
@@ -295,6 +327,66 @@ public:
 private:
     testing_support::ShellInput m_input;  // finds the window and puts it on screen
 };
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The event mix
+//-------------------------------------------------------------------------------------------------
+
+// The kinds of event the fuzzer sends, and how often: each kind's weight out of the mix's total
+// is its share of the events. The draw is cut into the shares in the table's order, so the table
+// keeps the order and weights that known seeds were found with.
+enum class Event {
+    ModifiedXEvents,  // real X events with modifiers, through xdotool
+    Key,
+    KeyUp,
+    Special,
+    SpecialUp,
+    Mouse,  // any button, pressed or released, at any pixel
+    Motion,
+    PassiveMotion,
+    Reshape,
+    Pause,
+    SingleStep,
+    Restart,
+    PanelClick,  // a left click aimed at the panel
+    PanelWrite,  // a control's write to its setting
+    FieldEdit,   // text typed into a number field
+    StepButtonPress,
+};
+struct EventShare {
+    Event event;
+    int64_t weight;
+};
+constexpr EventShare kEventMix[] = {
+    {Event::ModifiedXEvents, 3},  // draws 0 to 2 of 0 to 999
+    {Event::Key, 197},            // 3 to 199
+    {Event::KeyUp, 150},          // 200 to 349
+    {Event::Special, 60},         // 350 to 409
+    {Event::SpecialUp, 30},       // 410 to 439
+    {Event::Mouse, 210},          // 440 to 649
+    {Event::Motion, 175},         // 650 to 824
+    {Event::PassiveMotion, 50},   // 825 to 874
+    {Event::Reshape, 20},         // 875 to 894
+    {Event::Pause, 15},           // 895 to 909
+    {Event::SingleStep, 5},       // 910 to 914
+    {Event::Restart, 3},          // 915 to 917
+    {Event::PanelClick, 27},      // 918 to 944
+    {Event::PanelWrite, 15},      // 945 to 959
+    {Event::FieldEdit, 32},       // 960 to 991
+    {Event::StepButtonPress, 8},  // 992 to 999
+};
+constexpr int64_t MixTotal() {
+    int64_t total = 0;
+    for (const EventShare& share : kEventMix) {
+        total += share.weight;
+    }
+    return total;
+}
+constexpr int64_t kEventMixTotal = MixTotal();
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The fuzzer
+//-------------------------------------------------------------------------------------------------
 
 class EventFuzzer {
 public:
@@ -663,95 +755,120 @@ private:
 
     // One event; returns whether frames may have run during it.
     bool OneEvent() {
-        const int64_t kind = m_random.Between(0, 999);
-        if (kind < 3) {
-            ModifiedXEvents();
-            return true;
-        }
         std::ostringstream event;
-        if (kind < 200) {
-            const unsigned char key = AnyKeyButEscape();
-            event << "key " << int{key};
-            panel::HandleKeyboard(key, Coordinate(m_width), Coordinate(m_height));
-        } else if (kind < 350) {
-            const unsigned char key = AnyKeyButEscape();
-            event << "key up " << int{key};
-            panel::HandleKeyboardUp(key, Coordinate(m_width), Coordinate(m_height));
-        } else if (kind < 410) {
-            const int key = SpecialKey();
-            event << "special " << key;
-            panel::HandleSpecial(key, Coordinate(m_width), Coordinate(m_height));
-        } else if (kind < 440) {
-            const int key = SpecialKey();
-            event << "special up " << key;
-            panel::HandleSpecialUp(key, Coordinate(m_width), Coordinate(m_height));
-        } else if (kind < 650) {
-            const int button = static_cast<int>(m_random.Between(0, 6));
-            const int state = m_random.OneIn(2) ? GLUT_DOWN : GLUT_UP;
-            const int x = Coordinate(m_width);
-            const int y = Coordinate(m_height);
-            event << "mouse " << button << (state == GLUT_DOWN ? " down " : " up ") << x << ' '
-                  << y;
-            if (FeedMouse(button, state, x, y)) {
-                ++m_quitReleasesMoved;
-                event << ", moved off Quit";
+        switch (NextEvent()) {
+            case Event::ModifiedXEvents: ModifiedXEvents(); return true;
+            case Event::Key: {
+                const unsigned char key = AnyKeyButEscape();
+                event << "key " << int{key};
+                panel::HandleKeyboard(key, Coordinate(m_width), Coordinate(m_height));
+                break;
             }
-        } else if (kind < 825) {
-            const int x = Coordinate(m_width);
-            const int y = Coordinate(m_height);
-            event << "motion " << x << ' ' << y;
-            panel::HandleMotion(x, y);
-        } else if (kind < 875) {
-            const int x = Coordinate(m_width);
-            const int y = Coordinate(m_height);
-            event << "passive motion " << x << ' ' << y;
-            panel::HandlePassiveMotion(x, y);
-        } else if (kind < 895) {
-            static const int sizes[] = {0, 1, 2, 50, 199, 200, 201, 640, 720, 1280, 4096};
-            m_width = m_random.OneIn(2) ? m_random.Pick(sizes)
-                                        : static_cast<int>(m_random.Between(0, 3000));
-            m_height = m_random.OneIn(2) ? m_random.Pick(sizes)
-                                         : static_cast<int>(m_random.Between(0, 3000));
-            event << "reshape " << m_width << ' ' << m_height;
-            panel::HandleReshape(m_width, m_height);
-            UpdateWindowFromShell();
-        } else if (kind < 910) {
-            // Single steps pause as well: resuming is made likelier than pausing so that the
-            // world runs about half of the time.
-            if (shell_state::CurrentSettings().pause || m_random.OneIn(3)) {
-                event << "Pause(0)";
-                Pause(0);
+            case Event::KeyUp: {
+                const unsigned char key = AnyKeyButEscape();
+                event << "key up " << int{key};
+                panel::HandleKeyboardUp(key, Coordinate(m_width), Coordinate(m_height));
+                break;
             }
-        } else if (kind < 915) {
-            event << "SingleStep(0)";
-            SingleStep(0);
-        } else if (kind < 918) {
-            event << "Restart(0)";
-            Restart(0);
-        } else if (kind < 945) {
-            // A click aimed at the panel's controls, the pointer brought there first as a user's
-            // hand would; sometimes so quick that the release beats the next frame.
-            const int x = static_cast<int>(m_random.Between(m_viewWidth, b2Max(m_width - 1, 0)));
-            const int y = static_cast<int>(m_random.Between(0, b2Max(m_height - 1, 0)));
-            event << "panel click " << x << ' ' << y;
-            panel::HandlePassiveMotion(x, y);
-            panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-            if (m_random.OneIn(2) && FeedMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y)) {
-                ++m_quitReleasesMoved;
-                event << ", moved off Quit";
+            case Event::Special: {
+                const int key = SpecialKey();
+                event << "special " << key;
+                panel::HandleSpecial(key, Coordinate(m_width), Coordinate(m_height));
+                break;
             }
-        } else if (kind < 960) {
-            PanelWrite();
-            return false;
-        } else if (kind < 992) {
-            FieldEdit();
-            return true;
-        } else {
-            StepButtonPress();
-            return true;
+            case Event::SpecialUp: {
+                const int key = SpecialKey();
+                event << "special up " << key;
+                panel::HandleSpecialUp(key, Coordinate(m_width), Coordinate(m_height));
+                break;
+            }
+            case Event::Mouse: {
+                const int button = static_cast<int>(m_random.Between(0, 6));
+                const int state = m_random.OneIn(2) ? GLUT_DOWN : GLUT_UP;
+                const int x = Coordinate(m_width);
+                const int y = Coordinate(m_height);
+                event << "mouse " << button << (state == GLUT_DOWN ? " down " : " up ") << x << ' '
+                      << y;
+                if (FeedMouse(button, state, x, y)) {
+                    ++m_quitReleasesMoved;
+                    event << ", moved off Quit";
+                }
+                break;
+            }
+            case Event::Motion: {
+                const int x = Coordinate(m_width);
+                const int y = Coordinate(m_height);
+                event << "motion " << x << ' ' << y;
+                panel::HandleMotion(x, y);
+                break;
+            }
+            case Event::PassiveMotion: {
+                const int x = Coordinate(m_width);
+                const int y = Coordinate(m_height);
+                event << "passive motion " << x << ' ' << y;
+                panel::HandlePassiveMotion(x, y);
+                break;
+            }
+            case Event::Reshape: {
+                static const int sizes[] = {0, 1, 2, 50, 199, 200, 201, 640, 720, 1280, 4096};
+                m_width = m_random.OneIn(2) ? m_random.Pick(sizes)
+                                            : static_cast<int>(m_random.Between(0, 3000));
+                m_height = m_random.OneIn(2) ? m_random.Pick(sizes)
+                                             : static_cast<int>(m_random.Between(0, 3000));
+                event << "reshape " << m_width << ' ' << m_height;
+                panel::HandleReshape(m_width, m_height);
+                UpdateWindowFromShell();
+                break;
+            }
+            case Event::Pause:
+                // Single steps pause as well: resuming is made likelier than pausing so that the
+                // world runs about half of the time.
+                if (shell_state::CurrentSettings().pause || m_random.OneIn(3)) {
+                    event << "Pause(0)";
+                    Pause(0);
+                }
+                break;
+            case Event::SingleStep:
+                event << "SingleStep(0)";
+                SingleStep(0);
+                break;
+            case Event::Restart:
+                event << "Restart(0)";
+                Restart(0);
+                break;
+            case Event::PanelClick: {
+                // A click aimed at the panel's controls, the pointer brought there first as a
+                // user's hand would; sometimes so quick that the release beats the next frame.
+                const int x =
+                    static_cast<int>(m_random.Between(m_viewWidth, b2Max(m_width - 1, 0)));
+                const int y = static_cast<int>(m_random.Between(0, b2Max(m_height - 1, 0)));
+                event << "panel click " << x << ' ' << y;
+                panel::HandlePassiveMotion(x, y);
+                panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+                if (m_random.OneIn(2) && FeedMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y)) {
+                    ++m_quitReleasesMoved;
+                    event << ", moved off Quit";
+                }
+                break;
+            }
+            case Event::PanelWrite: PanelWrite(); return false;
+            case Event::FieldEdit: FieldEdit(); return true;
+            case Event::StepButtonPress: StepButtonPress(); return true;
         }
         m_lastEvent = event.str();
         return false;
+    }
+
+    // One draw in [0, total weight), cut into the mix's shares in the table's order.
+    Event NextEvent() {
+        int64_t draw = m_random.Between(0, kEventMixTotal - 1);
+        for (const EventShare& share : kEventMix) {
+            if (draw < share.weight) {
+                return share.event;
+            }
+            draw -= share.weight;
+        }
+        return kEventMix[std::size(kEventMix) - 1].event;
     }
 
     Random m_random;
@@ -800,12 +917,20 @@ void FuzzSeed(uint32_t seed, int events) {
                           << " --gtest_filter=FuzzReplay.SeedFromEnvironment";
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Seeds
+//-------------------------------------------------------------------------------------------------
+
 class Fuzz : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(Fuzz, InvariantsHoldUnderRandomEvents) { FuzzSeed(GetParam(), kEventsPerSeed); }
 
 // Ten processes of ten thousand events each, run in parallel by the test driver.
 INSTANTIATE_TEST_SUITE_P(Seeds, Fuzz, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u));
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Guards and findings
+//-------------------------------------------------------------------------------------------------
 
 // The column down the middle of the panel's button with the label, and the rows of it, as the
 // window shows them.
@@ -886,6 +1011,10 @@ TEST(FuzzFindings, WorldPressCarriedOntoAPanelButtonClicksNothing) {
     SimulationLoop();
     EXPECT_EQ(shell_state::CurrentSettings().pause, 1);
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Replaying one seed
+//-------------------------------------------------------------------------------------------------
 
 TEST(FuzzReplay, SeedFromEnvironment) {
     const char* seed = std::getenv("KESTOVER_FUZZ_SEED");

@@ -2,6 +2,18 @@
 // reshapes, live bindings and clamping, button actions, the routing of keys and clicks between the
 // panel and the shell, and the OpenGL state it leaves behind. Controls are found in the pixels the
 // window shows, never at fixed coordinates.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] Reading the panel's pictures
+//   [SECTION] Reading tooltips: what a hover changes on screen
+//   [SECTION] The shell in this process, driven through the panel's handlers
+//   [SECTION] Layout and docking
+//   [SECTION] Number fields
+//   [SECTION] Check boxes, the list and the buttons
+//   [SECTION] Keys, clicks and the wheel between the panel and the shell
+//   [SECTION] Tooltips
+//   [SECTION] The keys-and-mouse table
+//   [SECTION] The real program, driven by X events
 #include "shell/panel.h"
 
 #include <GL/freeglut.h>
@@ -55,7 +67,7 @@ using testing_support::RunningProgram;
 namespace {
 
 //-------------------------------------------------------------------------------------------------
-// Reading the panel's pictures
+// [SECTION] Reading the panel's pictures
 //-------------------------------------------------------------------------------------------------
 
 // Text is drawn white; frames, borders and check marks are all darker in some channel.
@@ -92,7 +104,7 @@ int TextLines(const Image& image, int right) {
 }
 
 //-------------------------------------------------------------------------------------------------
-// Tooltips: what a hover changes on screen
+// [SECTION] Reading tooltips: what a hover changes on screen
 //-------------------------------------------------------------------------------------------------
 
 // What differs between two pictures of the window outside one rectangle (the hovered control,
@@ -178,7 +190,7 @@ void HeadingPoint(const PanelView& view, int* x, int* y) {
 }
 
 //-------------------------------------------------------------------------------------------------
-// The shell in this process, driven through the handlers the panel installs on the window
+// [SECTION] The shell in this process, driven through the panel's handlers
 //-------------------------------------------------------------------------------------------------
 
 class PanelInProcess : public ::testing::Test {
@@ -271,6 +283,10 @@ protected:
         return w;
     }
 };
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Layout and docking
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(PanelInProcess, ShowsItsControlsTopToBottomWithTheirLabels) {
     Frames(1);
@@ -503,6 +519,10 @@ TEST_F(PanelInProcess, DrawingLeavesEveryOpenGlStateAsItFoundIt) {
     glDeleteTextures(1, &texture);
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Number fields
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(PanelInProcess, SpinnersTakeTypedValuesWithinTheirLimits) {
     struct Case {
         const char* spinner;
@@ -646,6 +666,10 @@ TEST_F(PanelInput, HeldStepButtonsActAtOnceWithinTheirLimits) {
     }
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Check boxes, the list and the buttons
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(PanelInProcess, CheckBoxesEditTheirFlags) {
     Settings& settings = CurrentSettings();
     const std::pair<const char*, int32*> boxes[] = {
@@ -752,6 +776,10 @@ TEST_F(PanelInProcess, RestartMakesANewTestAndKeepsTheView) {
     EXPECT_EQ(shell_state::ViewZoom(), zoom);
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Keys, clicks and the wheel between the panel and the shell
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(PanelInProcess, TextBeingEditedKeepsTheKeysFromTheShell) {
     ClickControl("Vel Iters");
     const ::Test* test = CurrentTest();
@@ -838,6 +866,10 @@ TEST_F(PanelInProcess, WheelScrollsAPanelTallerThanTheWindow) {
     EXPECT_EQ(shell_state::ViewZoom(), zoom);
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Tooltips
+//-------------------------------------------------------------------------------------------------
+
 // Every control shows a tooltip of its own while hovered, the heading "Tests" the whole table of
 // keys and mouse, and nothing else on screen changes; when the pointer leaves, the picture is as
 // before.
@@ -902,6 +934,10 @@ TEST_F(PanelWithAnotherTest, WorldDrawingTooltipsSayNothingOfTheDemo) {
     }
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The keys-and-mouse table
+//-------------------------------------------------------------------------------------------------
+
 // The heading's table is the README's, in the same words and order.
 TEST(PanelHelp, KeysTableIsTheReadmes) {
     std::ifstream readme(KESTOVER_README);
@@ -925,7 +961,7 @@ TEST(PanelHelp, KeysTableIsTheReadmes) {
 }
 
 //-------------------------------------------------------------------------------------------------
-// The real program, driven by X events
+// [SECTION] The real program, driven by X events
 //-------------------------------------------------------------------------------------------------
 
 // The panel once all its controls show.
