@@ -86,6 +86,10 @@ public:
     T Pick(const T (&choices)[N]) {
         return choices[Between(0, N - 1)];
     }
+    template <typename T>
+    const T& Pick(const std::vector<T>& choices) {
+        return choices[static_cast<size_t>(Between(0, static_cast<int64_t>(choices.size()) - 1))];
+    }
 
 private:
     std::mt19937 m_engine;
@@ -267,15 +271,18 @@ bool FeedMouse(int button, int state, int x, int y) {
 // window's top-left corner, as a picture of the window at its real size shows them.
 struct PanelFields {
     struct Field {
-        const char* label;
-        ImGuiID id;                              // the text field's, which is the control's own
+        const panel::Control* control;
+        ImGuiID id = 0;                          // the text field's, which is the control's own
         float top = FLT_MAX, bottom = -FLT_MAX;  // its rows
     };
-    Field fields[3] = {{"Vel Iters", 0}, {"Pos Iters", 0}, {"Hertz", 0}};
-    float text = 0;  // a column over every text field
+    std::vector<Field> fields;  // in the panel's order
+    float text = 0;             // a column over every text field
     float minus = -1, plus = -1;
 
     bool Found() const {
+        if (fields.empty()) {
+            return false;
+        }
         for (const Field& field : fields) {
             if (field.top > field.bottom) {
                 return false;
@@ -287,13 +294,19 @@ struct PanelFields {
 
 PanelFields FindPanelFields(const Image& shot) {
     PanelFields found;
+    for (const panel::Control& control : panel::Controls()) {
+        if (control.kind == panel::ControlKind::WholeField ||
+            control.kind == panel::ControlKind::NumberField) {
+            found.fields.push_back({&control});
+        }
+    }
     const testing_support::PanelView view = testing_support::FindPanel(shot);
-    if (PanelWindow() == nullptr || view.rows.size() != testing_support::kRowCount) {
+    if (PanelWindow() == nullptr || view.rows.size() != testing_support::Rows().size()) {
         return found;
     }
     for (PanelFields::Field& field : found.fields) {
-        field.id = PanelButtonId(field.label);
-        const testing_support::Row& row = view.rows[testing_support::RowOf(field.label)];
+        field.id = PanelButtonId(field.control->label);
+        const testing_support::Row& row = view.rows[testing_support::RowOf(field.control->label)];
         field.top = static_cast<float>(row.Top());
         field.bottom = static_cast<float>(row.Bottom());
         if (row.boxes.size() >= 3) {
@@ -402,11 +415,14 @@ public:
     // How many field edits and step-button presses were made, and how many of them changed the
     // variable bound to the field.
     std::string FieldReport() const {
-        return std::to_string(m_fieldEdits) + " field edits (" + std::to_string(m_fieldsEntered) +
-               " typed into the field) and " + std::to_string(m_stepPresses) +
-               " step-button presses; changed: Vel Iters " + std::to_string(m_changes[0]) +
-               ", Pos Iters " + std::to_string(m_changes[1]) + ", Hertz " +
-               std::to_string(m_changes[2]) + " times";
+        std::string report = std::to_string(m_fieldEdits) + " field edits (" +
+                             std::to_string(m_fieldsEntered) + " typed into the field) and " +
+                             std::to_string(m_stepPresses) + " step-button presses; changed: ";
+        for (size_t i = 0; i < m_fields.fields.size(); ++i) {
+            report += (i == 0 ? "" : ", ") + std::string(m_fields.fields[i].control->label) + " " +
+                      std::to_string(m_changes[i]);
+        }
+        return report + " times";
     }
 
     // Feeds the events, with frames between them; returns the first broken invariant with the
@@ -506,16 +522,22 @@ private:
         }
     }
 
-    // The variables the number fields are bound to, in the order of PanelFields::fields; the
-    // rate as the last frame stepped with it.
-    static std::array<float, 3> FieldValues() {
+    // The variables the number fields are bound to, in the order of PanelFields::fields. The
+    // shell's own number, the rate, as the last frame stepped with it: the frame copies it into
+    // the settings.
+    std::vector<float> FieldValues() const {
         const Settings& settings = shell_state::CurrentSettings();
-        return {static_cast<float>(settings.velocityIterations),
-                static_cast<float>(settings.positionIterations), settings.hz};
+        std::vector<float> values;
+        for (const PanelFields::Field& field : m_fields.fields) {
+            values.push_back(field.control->kind == panel::ControlKind::WholeField
+                                 ? static_cast<float>(settings.*field.control->setting)
+                                 : settings.hz);
+        }
+        return values;
     }
 
-    void CountChanges(const std::array<float, 3>& before) {
-        const std::array<float, 3> after = FieldValues();
+    void CountChanges(const std::vector<float>& before) {
+        const std::vector<float> after = FieldValues();
         for (size_t i = 0; i < after.size(); ++i) {
             m_changes[i] += before[i] != after[i] ? 1 : 0;
         }
@@ -561,8 +583,8 @@ private:
         static const char* const endings[] = {"Enter", "Tab", "a world click", "nothing"};
         const int64_t ending = m_random.Between(0, 3);
         ++m_fieldEdits;
-        const std::array<float, 3> before = FieldValues();
-        m_lastEvent = std::string("type \"") + text + "\" into " + field.label + " at " +
+        const std::vector<float> before = FieldValues();
+        m_lastEvent = std::string("type \"") + text + "\" into " + field.control->label + " at " +
                       std::to_string(x) + " " + std::to_string(y) + ", then " + endings[ending];
         // A click that ends another field's edit may not reach this one: a user clicks again.
         for (int click = 0; click < 2 && (click == 0 || ImGui::GetActiveID() != field.id);
@@ -614,9 +636,9 @@ private:
         FieldPoint(field, minus ? m_fields.minus : m_fields.plus, &x, &y);
         const int frames = m_random.OneIn(3) ? 0 : static_cast<int>(m_random.Between(1, 12));
         ++m_stepPresses;
-        const std::array<float, 3> before = FieldValues();
-        m_lastEvent = std::string(minus ? "\"-\"" : "\"+\"") + " of " + field.label + " at " +
-                      std::to_string(x) + " " + std::to_string(y) + " held for " +
+        const std::vector<float> before = FieldValues();
+        m_lastEvent = std::string(minus ? "\"-\"" : "\"+\"") + " of " + field.control->label +
+                      " at " + std::to_string(x) + " " + std::to_string(y) + " held for " +
                       std::to_string(frames) + " frames";
         ReleaseButtons(x, y);
         panel::HandlePassiveMotion(x, y);
@@ -670,39 +692,34 @@ private:
         }
     }
 
-    // Writes one of the values the panel's controls can give the settings.
+    // Writes one of the values the panel's controls can give the settings: a whole number
+    // within a field's limits, or a check box's flag turned over. The draw picks a field or, past
+    // the fields, a flag.
     void PanelWrite() {
         Settings& settings = shell_state::CurrentSettings();
-        int32* const flags[] = {&settings.drawShapes,
-                                &settings.drawJoints,
-                                &settings.drawAABBs,
-                                &settings.drawContactPoints,
-                                &settings.drawContactNormals,
-                                &settings.drawContactImpulses,
-                                &settings.drawFrictionImpulses,
-                                &settings.drawCentersOfMass,
-                                &settings.drawStats,
-                                &settings.drawProfile,
-                                &settings.enableWarmStarting,
-                                &settings.enableContinuous,
-                                &settings.enableSubStepping,
-                                &settings.enableSleep};
-        switch (m_random.Between(0, 2)) {
-            case 0:
-                settings.velocityIterations = static_cast<int32>(m_random.Between(1, 500));
-                m_lastEvent = "velocityIterations " + std::to_string(settings.velocityIterations);
-                break;
-            case 1:
-                settings.positionIterations = static_cast<int32>(m_random.Between(0, 100));
-                m_lastEvent = "positionIterations " + std::to_string(settings.positionIterations);
-                break;
-            default: {
-                const int64_t which = m_random.Between(0, std::size(flags) - 1);
-                *flags[which] = *flags[which] ? 0 : 1;
-                m_lastEvent = "toggle setting flag " + std::to_string(which);
-                break;
+        std::vector<const panel::Control*> counts;
+        std::vector<const panel::Control*> flags;
+        for (const panel::Control& control : panel::Controls()) {
+            if (control.kind == panel::ControlKind::WholeField) {
+                counts.push_back(&control);
+            } else if (control.kind == panel::ControlKind::CheckBox ||
+                       control.kind == panel::ControlKind::FramedCheckBox) {
+                flags.push_back(&control);
             }
         }
+        const auto which = static_cast<size_t>(m_random.Between(0, std::size(counts)));
+        if (which < counts.size()) {
+            const panel::Control& field = *counts[which];
+            int32& count = settings.*field.setting;
+            count = static_cast<int32>(m_random.Between(static_cast<int64_t>(field.low),
+                                                        static_cast<int64_t>(field.high)));
+            m_lastEvent = std::string(field.label) + " " + std::to_string(count);
+            return;
+        }
+        const panel::Control& box = *m_random.Pick(flags);
+        int32& flag = settings.*box.setting;
+        flag = flag ? 0 : 1;
+        m_lastEvent = std::string("toggle ") + box.label;
     }
 
     // Real X events with modifiers, a few per xdotool run since each run costs tens of
@@ -878,7 +895,7 @@ private:
     int m_fieldEdits = 0;
     int m_fieldsEntered = 0;  // edits whose clicks made the field take the keyboard
     int m_stepPresses = 0;
-    std::array<int, 3> m_changes{};
+    std::vector<int> m_changes = std::vector<int>(m_fields.fields.size());
     int m_realWidth;  // the window's size on the X server
     int m_realHeight;
     int m_width;  // the window size the shell was last given
@@ -945,7 +962,7 @@ PanelButtonRows FindPanelButton(const char* label) {
     SimulationLoop();
     glFinish();
     const testing_support::PanelView view = testing_support::FindPanel(screen.Screenshot());
-    if (view.rows.size() != testing_support::kRowCount) {
+    if (view.rows.size() != testing_support::Rows().size()) {
         return {0, {}};
     }
     const testing_support::Box& button = view.rows[testing_support::RowOf(label)].boxes.front();
