@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 #include "shell/shell.h"
 #include "support/x_session.h"
 #include "tools/child_process.h"
+#include "tools/demo_shell.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -85,15 +87,25 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
+// The shell on the registry's Kestover test: the benchmarks measure nothing else, so without it
+// the run ends with the reason.
+void StartShellOnDemo() {
+    if (StartShellWithDemo(arguments[0], argumentCount, arguments, FramePacing::Manual) ==
+        nullptr) {
+        std::exit(1);
+    }
+}
+
 void StartShellOnce() {
     if (!shellStarted) {
         shellStarted = true;
-        StartShell(argumentCount, arguments, FramePacing::Manual);
+        StartShellOnDemo();
         PumpEvents(0.2);
     }
 }
 
-tarvik_Kestover* Demo() { return static_cast<tarvik_Kestover*>(shell_state::CurrentTest()); }
+// Restart makes the same registry element anew, so the current test stays the demo.
+tarvik_Kestover* Demo() { return CurrentDemo(); }
 
 void Frame() {
     SimulationLoop();
@@ -178,7 +190,7 @@ void BM_ShellStartToFirstFrame(benchmark::State& state) {
         }
         const Clock::time_point start = Clock::now();
         shellStarted = true;
-        StartShell(argumentCount, arguments, FramePacing::Manual);
+        StartShellOnDemo();
         Frame();
         figures.shellStartup = Seconds(start, Clock::now());
         state.SetIterationTime(figures.shellStartup);

@@ -164,6 +164,10 @@ void tarvik_Kestover::Keyboard(unsigned char key) {
 
 void tarvik_Kestover::KeyboardUp(unsigned char key) { m_controlState &= ~driveBitReleasedBy(key); }
 
+const char* tarvik_Kestover::WorldDrawingNote() const {
+    return "Changes nothing in this test: the Kestover test draws its own bodies.";
+}
+
 void tarvik_Kestover::driveMotors() {
     if (m_controlState == 0) {
         m_frontWheelJoint->EnableMotor(false);
@@ -192,37 +196,50 @@ void tarvik_Kestover::driveMotors() {
 }
 
 void tarvik_Kestover::ageAndSpawnParticles() {
-    decreaseParticleLife(&m_smokeParticles, 0.01f);
-    decreaseParticleLife(&m_sparkParticles, 0.015f);
-    decreaseParticleLife(&m_dirtParticles, 0.005f);
+    for (const ParticleKind& kind : kParticleKinds) {
+        decreaseParticleLife(&(this->*kind.particles), kind.lifePerStep);
+    }
 
     for (const MaterialPair& pair : kMaterialPairs) {
         checkParticleGeneratingContacts(&(this->*pair.contacts), pair.particles);
     }
 }
 
+// The frame, phase by phase in the order they run.
 void tarvik_Kestover::Step(Settings* settings) {
     driveMotors();
-
     // Particles age and spawn from the contacts the previous world step left, before this one.
     if (settings->pause == 0) {
         ageAndSpawnParticles();
     }
+    followCar(settings);
+    stepWorld(settings);
+    drawGround();
+    drawCar();
+    drawParticleKinds();
+    drawHelp();
+}
 
+// The shell applies the new centre after the step, so the view shows where the car was before it.
+void tarvik_Kestover::followCar(Settings* settings) {
     if (g_followCar) {
         settings->viewCenter = m_carBody->GetPosition();
     }
+}
 
-    // The world draws nothing itself here: the demo draws its bodies in material colours below,
-    // while the harness's overlays still go straight to the renderer.
+// The world draws nothing itself here: the demo draws its bodies in material colours, while the
+// harness's overlays still go straight to the renderer.
+void tarvik_Kestover::stepWorld(Settings* settings) {
     m_world->SetDebugDraw(nullptr);
     Test::Step(settings);
     m_world->SetDebugDraw(&m_debugDraw);
+}
 
-    // Most of the track lies outside the view; each shape drawn costs the renderer whether it
-    // lands on screen or not, so fixtures wholly outside the view are passed over. The box is
-    // the shape's where its body is now: the world keeps a static body's stored boxes where they
-    // were when an origin shift moves the body.
+// Most of the track lies outside the view; each shape drawn costs the renderer whether it lands
+// on screen or not, so fixtures wholly outside the view are passed over. The box is the shape's
+// where its body is now: the world keeps a static body's stored boxes where they were when an
+// origin shift moves the body.
+void tarvik_Kestover::drawGround() {
     b2AABB view;
     const bool culling = visibleArea(&view);
     for (b2Fixture* fixture : m_groundFixtures) {
@@ -234,13 +251,17 @@ void tarvik_Kestover::Step(Settings* settings) {
         // Friction of exactly one half is neither material; it is drawn as dirt.
         drawFixture(fixture, fixtureIsConcrete(fixture) ? concreteColor : dirtColor);
     }
-    drawCar();
+}
 
+// Over the car, each kind in its colour, faded by life; blending stays on.
+void tarvik_Kestover::drawParticleKinds() {
     glEnable(GL_BLEND);
-    drawParticles(&m_smokeParticles, wheelColor);
-    drawParticles(&m_sparkParticles, sparkColor);
-    drawParticles(&m_dirtParticles, dirtColor);
+    for (const ParticleKind& kind : kParticleKinds) {
+        drawParticles(&(this->*kind.particles), *kind.color);
+    }
+}
 
+void tarvik_Kestover::drawHelp() {
     DrawTextLine("Keys: a/s/d = left/brake/right, 4 = toggle 4wd, f = toggle follow car");
     DrawTextLine("4wd is %s", m_fourWheelDrive ? "on" : "off");
 }

@@ -72,13 +72,15 @@ public:
     tarvik_Kestover();  // builds the scene and finds the car in it
     ~tarvik_Kestover() override = default;
 
-    static Test* Create();  // the registry's creation function
+    static constexpr char kName[] = "Kestover";  // the demo's name in the registry
+    static Test* Create();                       // the registry's creation function
 
     void BeginContact(b2Contact* contact) override;  // files a touching contact in its pair's set
     void EndContact(b2Contact* contact) override;    // takes it out of its pair's set
     void Step(Settings* settings) override;          // drives, makes particles, steps and draws
     void Keyboard(unsigned char key) override;       // drive keys down, '4' and 'f' toggles
     void KeyboardUp(unsigned char key) override;     // drive keys up
+    const char* WorldDrawingNote() const override;   // the world's drawing is detached
 
     // Materials, from the fixture's body, mass and friction, and the four pairs of them.
     bool fixtureIsSteel(b2Fixture* fixture);            // the chassis
@@ -126,7 +128,42 @@ public:
 private:
     void buildScene();  // turns the scene's tables into the world
     void findCar();     // the chassis, wheels, joints and ground among the world's bodies
+    // The frame's phases after the particles': Step calls them in this order.
+    void followCar(Settings* settings);  // the view on the chassis, while g_followCar is set
+    void stepWorld(Settings* settings);  // the harness's step with the world's drawing detached
+    void drawGround();                   // the ground fixtures in view, by material
+    void drawCar();                      // wheels, then the chassis
+    void drawParticleKinds();            // every kind, dirt over sparks over smoke
+    void drawHelp();                     // the keys and the state of the drive
     void drawFixture(b2Fixture* fixture, const b2Color& color);  // as the world would draw it
-    void drawCar();                                              // wheels, then the chassis
-    ParticleSet* kindSet(_particleType type);                    // the set of one kind
+};
+
+// One particle kind: everything the demo does differently for it, in one row. Ageing, spawning,
+// drawing and the tools loop over the rows; the material pairs (tarvik_Kestover::kMaterialPairs)
+// name the kind each pair's sliding throws.
+struct ParticleKind {
+    _particleType type;
+    const char* name;  // one word, as the trace tool's columns
+    tarvik_Kestover::ParticleSet tarvik_Kestover::*particles;  // the records last spawned so
+    const b2Color* color;                                      // one of the colour globals
+    float lifePerStep;                                         // life lost per unpaused step
+    // Launch: v = inheritedVelocity x the contact surface's velocity, then a random number in
+    // [-randomSpread, randomSpread] added to x, then to y. Sparks inherit nothing.
+    float inheritedVelocity;
+    float randomSpread;
+    float gravityScale;
+    float linearDamping;
+    float restitution;
+    float friction;
+};
+
+// The kinds in the order of _particleType, which is also the drawing order: dirt over sparks
+// over smoke.
+inline constexpr ParticleKind kParticleKinds[] = {
+    {PT_SMOKE, "smoke", &tarvik_Kestover::m_smokeParticles, &wheelColor, 0.01f, 0.1f, 2.0f, 0.0f,
+     4.0f, 0.1f, 2.0f},
+    {PT_SPARK, "spark", &tarvik_Kestover::m_sparkParticles, &sparkColor, 0.015f, 0.0f, 3.0f, 0.5f,
+     1.0f, 0.8f, 2.0f},
+    {PT_DIRT, "dirt", &tarvik_Kestover::m_dirtParticles, &dirtColor, 0.005f, 0.3f, 2.0f, 1.0f, 0.1f,
+     0.2f, 2.0f},
 };

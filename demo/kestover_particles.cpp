@@ -1,6 +1,9 @@
-// The particle pool and its three kinds, ageing, drawing, the ground height under a point, and
+// The particle pool and its kinds, ageing, drawing, the ground height under a point, and
 // the generation of particles from sliding contacts.
 #include <GL/gl.h>
+
+#include <cstddef>
+#include <iterator>
 
 #include "demo/kestover.h"
 
@@ -15,20 +18,16 @@ constexpr float kSpawnThreshold = 1.0f;  // sliding speed x friction x friction 
 constexpr float kRayTop = 1000.0f;
 constexpr float kNoGround = -1000.0f;
 
-// How each kind is launched and how its body behaves until it is reused.
-struct ParticleKind {
-    float inheritedVelocity;  // share of the contact surface's velocity; spark: none at all
-    float randomSpread;       // half-range of the random velocity added per axis
-    float gravityScale;
-    float linearDamping;
-    float restitution;
-};
-constexpr ParticleKind kKinds[] = {
-    /* PT_SMOKE */ {0.1f, 2.0f, 0.0f, 4.0f, 0.1f},
-    /* PT_SPARK */ {0.0f, 3.0f, 0.5f, 1.0f, 0.8f},
-    /* PT_DIRT  */ {0.3f, 2.0f, 1.0f, 0.1f, 0.2f},
-};
-constexpr float kParticleFriction = 2.0f;
+// Each kind finds its row by its value.
+constexpr bool RowsInTypeOrder() {
+    for (size_t i = 0; i < std::size(kParticleKinds); ++i) {
+        if (kParticleKinds[i].type != static_cast<_particleType>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RowsInTypeOrder(), "kParticleKinds[type] is the row of type");
 
 }  // namespace
 
@@ -53,15 +52,6 @@ std::unique_ptr<simpleParticle> tarvik_Kestover::createParticle() {
     return particle;
 }
 
-tarvik_Kestover::ParticleSet* tarvik_Kestover::kindSet(_particleType type) {
-    switch (type) {
-        case PT_SMOKE: return &m_smokeParticles;
-        case PT_SPARK: return &m_sparkParticles;
-        case PT_DIRT: return &m_dirtParticles;
-    }
-    return nullptr;
-}
-
 void tarvik_Kestover::spawnParticle(_particleType type, b2Vec2 position, b2Vec2 velocityA,
                                     b2Vec2 velocityB, float strength) {
     int index = m_nextParticleIndex;
@@ -83,27 +73,22 @@ void tarvik_Kestover::spawnParticle(_particleType type, b2Vec2 position, b2Vec2 
     const float height = heightOfGroundAt(position.x);
     body->SetTransform(b2Vec2(position.x, static_cast<float>(height + kParticleHover)), 0.0f);
 
-    const ParticleKind& kind = kKinds[type];
+    const ParticleKind& kind = kParticleKinds[type];
     b2Vec2 velocity = kind.inheritedVelocity * (velocityA + velocityB);
-    if (type == PT_SPARK) {
-        velocity.x = RandomFloat(-kind.randomSpread, kind.randomSpread);
-        velocity.y = RandomFloat(-kind.randomSpread, kind.randomSpread);
-    } else {
-        velocity.x += RandomFloat(-kind.randomSpread, kind.randomSpread);
-        velocity.y += RandomFloat(-kind.randomSpread, kind.randomSpread);
-    }
+    velocity.x += RandomFloat(-kind.randomSpread, kind.randomSpread);
+    velocity.y += RandomFloat(-kind.randomSpread, kind.randomSpread);
     body->SetLinearVelocity(velocity);
     body->SetGravityScale(kind.gravityScale);
     body->SetLinearDamping(kind.linearDamping);
     fixture->SetRestitution(kind.restitution);
-    fixture->SetFriction(kParticleFriction);
+    fixture->SetFriction(kind.friction);
 
-    for (_particleType other : {PT_SMOKE, PT_SPARK, PT_DIRT}) {
-        if (other != type) {
-            kindSet(other)->erase(particle);
+    for (const ParticleKind& other : kParticleKinds) {
+        if (other.type != type) {
+            (this->*other.particles).erase(particle);
         }
     }
-    kindSet(type)->insert(particle);
+    (this->*kind.particles).insert(particle);
 }
 
 void tarvik_Kestover::decreaseParticleLife(ParticleSet* particles, float amount) {

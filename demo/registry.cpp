@@ -3,6 +3,6 @@
 #include "shell/settings.h"
 
 TestEntry g_testEntries[] = {
-    {"Kestover", tarvik_Kestover::Create},
+    {tarvik_Kestover::kName, tarvik_Kestover::Create},
     {nullptr, nullptr},
 };

@@ -64,6 +64,9 @@ public:
     virtual void MouseDown(const b2Vec2& p);   // left press without Shift: picks a body at p
     virtual void MouseUp(const b2Vec2& p);     // left release: drops the body, or fires the aim
     virtual void JointDestroyed(b2Joint*) {}   // the world destroyed a joint with its body
+    // For the panel's tooltips of the world's own drawing ("Shapes", "Joints", "AABBs", "Center
+    // of Masses"): what they do in this test, when it draws its bodies itself; null says nothing.
+    virtual const char* WorldDrawingNote() const { return nullptr; }
 
     void DrawTitle(const char* title);          // after Step: the test's name on the top line
     void ShiftOrigin(const b2Vec2& newOrigin);  // moves the world's origin to newOrigin

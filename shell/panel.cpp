@@ -1,10 +1,11 @@
-// The control panel: a Dear ImGui window docked on the right edge of the main window, its 25
-// controls bound live to the shell's variables, and the routing of the window's events through it.
+// The control panel: a Dear ImGui window docked on the right edge of the main window, its
+// controls (one table, kControls) bound live to the shell's variables, and the routing of the
+// window's events through it.
 //
 // Index (search for "[SECTION]"):
 //   [SECTION] State
 //   [SECTION] OpenGL state
-//   [SECTION] Tooltips
+//   [SECTION] The table of controls, and tooltips
 //   [SECTION] Controls
 //   [SECTION] Frames
 //   [SECTION] Entry points and event routing
@@ -34,8 +35,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
+
+#include "harness/test.h"
+#include "shell/shell.h"
 
 namespace panel {
 
@@ -83,9 +88,9 @@ struct PanelState {
     double hoveredSince = 0.0;           // ImGui's time when the pointer came to rest on it
     bool hoveredThisFrame = false;       // some control was under the pointer in this frame
 
-    Spinner<int32> velocityIterations{"Vel Iters", nullptr, 1, 500, 1, "%d"};
-    Spinner<int32> positionIterations{"Pos Iters", nullptr, 0, 100, 1, "%d"};
-    Spinner<float> hertz{"Hertz", nullptr, 5.0f, 200.0f, 1.0f, "%.1f"};
+    // The number fields' editing state, one per field of the table of controls, in its order.
+    std::vector<Spinner<int32>> wholeFields;
+    std::vector<Spinner<float>> numberFields;
 
     // The shell's callbacks for the main window, which the panel's handlers forward to.
     void (*shellReshape)(int, int) = nullptr;
@@ -136,7 +141,7 @@ private:
 };
 
 //-------------------------------------------------------------------------------------------------
-// [SECTION] Tooltips
+// [SECTION] The table of controls, and tooltips
 //-------------------------------------------------------------------------------------------------
 
 constexpr float kTooltipWidthInFonts = 28.0f;  // where a tooltip's text wraps
@@ -144,76 +149,142 @@ constexpr float kTooltipWidthInFonts = 28.0f;  // where a tooltip's text wraps
 // one control after another never has the next one covered.
 constexpr double kTooltipDelaySeconds = 0.5;
 
-// What a control does, its limits and its key, keyed by the control's label; `note` is a second
-// paragraph that several controls share.
-struct Tooltip {
-    const char* label;
-    const char* text;
-    const char* note;
-};
-constexpr char kTestsHeading[] = "Tests";  // shows the keys-and-mouse table instead
-constexpr char kSpinnerNote[] =
-    "\"-\" and \"+\" step by 1, by 10 with Ctrl. A typed value is clamped to the limits when you "
+// The rows of the table of controls, one maker per kind.
+Control HeadingRow(const char* label) { return {ControlKind::Heading, label}; }
+Control TestListRow(const char* label, int32* Bindings::*selection, const char* tooltip,
+                    const char* key, const char* note) {
+    Control row{ControlKind::TestList, label};
+    row.shellChoice = selection;
+    row.tooltip = tooltip;
+    row.key = key;
+    row.note = note;
+    return row;
+}
+Control SeparatorRow() { return {ControlKind::Separator, ""}; }
+Control WholeFieldRow(const char* label, int32 Settings::*count, double low, double high,
+                      const char* tooltip) {
+    Control row{ControlKind::WholeField, label, count};
+    row.low = low;
+    row.high = high;
+    row.step = 1.0;
+    row.format = "%d";
+    row.tooltip = tooltip;
+    return row;
+}
+Control NumberFieldRow(const char* label, float* Bindings::*value, double low, double high,
+                       const char* format, const char* tooltip) {
+    Control row{ControlKind::NumberField, label};
+    row.shellNumber = value;
+    row.low = low;
+    row.high = high;
+    row.step = 1.0;
+    row.format = format;
+    row.tooltip = tooltip;
+    return row;
+}
+Control CheckBoxRow(const char* label, int32 Settings::*flag, const char* tooltip,
+                    const char* note = nullptr) {
+    Control row{ControlKind::CheckBox, label, flag};
+    row.tooltip = tooltip;
+    row.note = note;
+    return row;
+}
+Control FrameRow(const char* title) { return {ControlKind::Frame, title}; }
+Control FramedCheckBoxRow(const char* label, int32 Settings::*flag, const char* tooltip,
+                          const char* note = nullptr) {
+    Control row = CheckBoxRow(label, flag, tooltip, note);
+    row.kind = ControlKind::FramedCheckBox;
+    return row;
+}
+// An option of the world's own drawing: whether it shows depends on the test.
+Control WorldDrawingRow(const char* label, int32 Settings::*flag, const char* tooltip) {
+    Control row = FramedCheckBoxRow(label, flag, tooltip);
+    row.noteFromTest = true;
+    return row;
+}
+Control ButtonRow(const char* label, void (*Bindings::*action)(int), const char* tooltip,
+                  const char* key = nullptr) {
+    Control row{ControlKind::Button, label};
+    row.action = action;
+    row.tooltip = tooltip;
+    row.key = key;
+    return row;
+}
+
+constexpr char kNumberFieldNote[] =
+    "\"-\" and \"+\" step by %g, by %g with Ctrl. A typed value is clamped to the limits when you "
     "press Enter or click elsewhere.";
-constexpr char kDrawnByTheTestNote[] =
-    "Changes nothing in this test: the Kestover test draws its own bodies.";
+constexpr double kCtrlStepFactor = 10.0;  // "-" and "+" with Ctrl held
 constexpr char kContactPointsNote[] = "Shows only while \"Contact Points\" is on.";
-constexpr Tooltip kTooltips[] = {
-    {"##tests",
-     "The test that runs; choosing one starts it afresh and resets the view. Keys: [ and ] for "
-     "the previous and next test.",
-     "Hover over \"Tests\" above for every key and mouse action."},
-    {"Vel Iters",
-     "Velocity iterations of the solver per step: more make contacts and joints stiffer and cost "
-     "more. 1 to 500.",
-     kSpinnerNote},
-    {"Pos Iters",
-     "Position iterations of the solver per step: more push overlapping bodies apart harder and "
-     "cost more. 0 to 100.",
-     kSpinnerNote},
-    {"Hertz",
-     "Steps per second of simulated time. Every frame takes one step of 1/Hertz s, so the world "
-     "runs faster at low values and slower at high ones. 5 to 200.",
-     kSpinnerNote},
-    {"Sleep",
-     "Lets bodies that have come to rest fall asleep: they cost nothing until something touches "
-     "them or the drive changes.",
-     nullptr},
-    {"Warm Starting",
-     "Starts the solver from the last step's impulses, so that contacts and joints settle "
-     "sooner.",
-     nullptr},
-    {"Time of Impact",
-     "Continuous collision: fast bodies cannot pass through the ground between two steps.",
-     nullptr},
-    {"Sub-Stepping",
-     "Solves each time of impact in a step of its own; a debugging aid of the physics library.",
-     nullptr},
-    {"Shapes", "The physics library's own drawing of every shape.", kDrawnByTheTestNote},
-    {"Joints", "The physics library's own drawing of the joints.", kDrawnByTheTestNote},
-    {"AABBs", "The physics library's own drawing of each shape's bounding box.",
-     kDrawnByTheTestNote},
-    {"Contact Points",
-     "Marks the contact points of the last step: large for new contacts, small for lasting ones.",
-     "A bomb is simulated but not drawn: its contacts show here."},
-    {"Contact Normals", "A short line along each contact's normal.", kContactPointsNote},
-    {"Contact Impulses",
-     "A line along each contact's normal, as long as its impulse; \"Contact Normals\" takes its "
-     "place while both are on.",
-     kContactPointsNote},
-    {"Friction Impulses", "A line along each contact's surface, as long as its friction impulse.",
-     kContactPointsNote},
-    {"Center of Masses", "The physics library's own mark at each body's centre of mass.",
-     kDrawnByTheTestNote},
-    {"Statistics", "Two lines of counts: bodies, contacts, joints and the broad-phase tree.",
-     nullptr},
-    {"Profile", "Eight lines of step timings in ms: the last step, the average and the maximum.",
-     nullptr},
-    {"Pause", "Stops or resumes the simulation; the picture stays. Key: p.", nullptr},
-    {"Single Step", "Pauses, then advances the simulation by exactly one step per click.", nullptr},
-    {"Restart", "Starts the test afresh and keeps the view. Key: r.", nullptr},
-    {"Quit", "Ends the program. Key: Escape.", nullptr},
+
+// Every control of the panel, top to bottom. The heading's tooltip is the keys-and-mouse table.
+const std::vector<Control> kControls = {
+    HeadingRow("Tests"),
+    TestListRow("##tests", &Bindings::testSelection,
+                "The test that runs; choosing one starts it afresh and resets the view.",
+                "Keys: [ and ] for the previous and next test.",
+                "Hover over \"Tests\" above for every key and mouse action."),
+    SeparatorRow(),
+    WholeFieldRow("Vel Iters", &Settings::velocityIterations, 1, 500,
+                  "Velocity iterations of the solver per step: more make contacts and joints "
+                  "stiffer and cost more."),
+    WholeFieldRow("Pos Iters", &Settings::positionIterations, 0, 100,
+                  "Position iterations of the solver per step: more push overlapping bodies apart "
+                  "harder and cost more."),
+    NumberFieldRow("Hertz", &Bindings::hz, 5, 200, "%.1f",
+                   "Steps per second of simulated time. Every frame takes one step of 1/Hertz s, "
+                   "so the world runs faster at low values and slower at high ones."),
+    CheckBoxRow("Sleep", &Settings::enableSleep,
+                "Lets bodies that have come to rest fall asleep: they cost nothing until "
+                "something touches them or the drive changes."),
+    CheckBoxRow("Warm Starting", &Settings::enableWarmStarting,
+                "Starts the solver from the last step's impulses, so that contacts and joints "
+                "settle sooner."),
+    CheckBoxRow("Time of Impact", &Settings::enableContinuous,
+                "Continuous collision: fast bodies cannot pass through the ground between two "
+                "steps."),
+    CheckBoxRow("Sub-Stepping", &Settings::enableSubStepping,
+                "Solves each time of impact in a step of its own; a debugging aid of the physics "
+                "library."),
+    FrameRow("Draw"),
+    WorldDrawingRow("Shapes", &Settings::drawShapes,
+                    "The physics library's own drawing of every shape."),
+    WorldDrawingRow("Joints", &Settings::drawJoints,
+                    "The physics library's own drawing of the joints."),
+    WorldDrawingRow("AABBs", &Settings::drawAABBs,
+                    "The physics library's own drawing of each shape's bounding box."),
+    FramedCheckBoxRow("Contact Points", &Settings::drawContactPoints,
+                      "Marks the contact points of the last step: large for new contacts, small "
+                      "for lasting ones.",
+                      "A bomb is simulated but not drawn: its contacts show here."),
+    FramedCheckBoxRow("Contact Normals", &Settings::drawContactNormals,
+                      "A short line along each contact's normal.", kContactPointsNote),
+    FramedCheckBoxRow("Contact Impulses", &Settings::drawContactImpulses,
+                      "A line along each contact's normal, as long as its impulse; \"Contact "
+                      "Normals\" takes its place while both are on.",
+                      kContactPointsNote),
+    FramedCheckBoxRow("Friction Impulses", &Settings::drawFrictionImpulses,
+                      "A line along each contact's surface, as long as its friction impulse.",
+                      kContactPointsNote),
+    WorldDrawingRow("Center of Masses", &Settings::drawCentersOfMass,
+                    "The physics library's own mark at each body's centre of mass."),
+    FramedCheckBoxRow("Statistics", &Settings::drawStats,
+                      "Two lines of counts: bodies, contacts, joints and the broad-phase tree."),
+    FramedCheckBoxRow("Profile", &Settings::drawProfile,
+                      "Eight lines of step timings in ms: the last step, the average and the "
+                      "maximum."),
+    ButtonRow("Pause", &Bindings::pause, "Stops or resumes the simulation; the picture stays.",
+              "Key: p."),
+    ButtonRow("Single Step", &Bindings::singleStep,
+              "Pauses, then advances the simulation by exactly one step per click."),
+    ButtonRow("Restart", &Bindings::restart, "Starts the test afresh and keeps the view.",
+              "Key: r."),
+    ButtonRow("Quit", &Bindings::exit, "Ends the program.", "Key: Escape."),
 };
+
+bool IsNumberField(const Control& control) {
+    return control.kind == ControlKind::WholeField || control.kind == ControlKind::NumberField;
+}
 
 // The README's keys-and-mouse table, in its words.
 constexpr char kKeysIntro[] = "Keys are case-sensitive: only the lower-case letters below act.";
@@ -261,36 +332,55 @@ void ShowKeysAndMouse() {
     ImGui::EndTooltip();
 }
 
+// A tooltip's first paragraph: what the control does, a number field's limits, the keys.
+std::string TooltipText(const Control& control) {
+    std::string text = control.tooltip;
+    if (IsNumberField(control)) {
+        char limits[64];
+        std::snprintf(limits, sizeof limits, " %g to %g.", control.low, control.high);
+        text += limits;
+    }
+    if (control.key != nullptr) {
+        text += ' ';
+        text += control.key;
+    }
+    return text;
+}
+
 // Called right after a control is drawn: its tooltip while the pointer rests on it. Tooltips are
 // windows of their own that take no input, so no key, click or world pixel changes.
-void Explain(const char* label) {
+void Explain(const Control& control) {
     if (!ImGui::IsItemHovered() || ImGui::IsAnyMouseDown()) {
         return;
     }
     panelState.hoveredThisFrame = true;
-    if (panelState.hoveredLabel != label) {
-        panelState.hoveredLabel = label;
+    if (panelState.hoveredLabel != control.label) {
+        panelState.hoveredLabel = control.label;
         panelState.hoveredSince = ImGui::GetTime();
     }
     if (ImGui::GetTime() - panelState.hoveredSince < kTooltipDelaySeconds) {
         return;
     }
-    if (std::strcmp(label, kTestsHeading) == 0) {
+    if (control.kind == ControlKind::Heading) {
         ShowKeysAndMouse();
         return;
     }
-    for (const Tooltip& tooltip : kTooltips) {
-        if (std::strcmp(tooltip.label, label) == 0) {
-            ImGui::BeginTooltip();
-            ImGui::PushTextWrapPos(TooltipWidth());
-            ImGui::TextUnformatted(tooltip.text);
-            if (tooltip.note != nullptr) {
-                ImGui::TextUnformatted(tooltip.note);
-            }
-            ImGui::PopTextWrapPos();
-            ImGui::EndTooltip();
-        }
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(TooltipWidth());
+    ImGui::TextUnformatted(TooltipText(control).c_str());
+    if (IsNumberField(control)) {
+        char note[sizeof kNumberFieldNote + 32];
+        std::snprintf(note, sizeof note, kNumberFieldNote, control.step,
+                      control.step * kCtrlStepFactor);
+        ImGui::TextUnformatted(note);
     }
+    const char* note =
+        control.noteFromTest ? shell_state::CurrentTest()->WorldDrawingNote() : control.note;
+    if (note != nullptr) {
+        ImGui::TextUnformatted(note);
+    }
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -353,7 +443,8 @@ void DrawSpinner(Spinner<T>* spinner) {
     }
     spinner->editing = editing;
 
-    const double step = static_cast<double>(spinner->step) * (ImGui::GetIO().KeyCtrl ? 10.0 : 1.0);
+    const double step =
+        static_cast<double>(spinner->step) * (ImGui::GetIO().KeyCtrl ? kCtrlStepFactor : 1.0);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(style.FramePadding.y, style.FramePadding.y));
     ImGui::PushButtonRepeat(true);
@@ -373,20 +464,21 @@ void DrawSpinner(Spinner<T>* spinner) {
 }
 
 // Flags are 32-bit integers holding 0 or 1; ImGui's check box edits a bool.
-void CheckBox(const char* label, int32* flag) {
+void CheckBox(const Control& control) {
+    int32* flag = &(panelState.bindings.settings->*control.setting);
     bool checked = *flag != 0;
-    if (ImGui::Checkbox(label, &checked)) {
+    if (ImGui::Checkbox(control.label, &checked)) {
         *flag = checked ? 1 : 0;
     }
-    Explain(label);
+    Explain(control);
 }
 
 // A drop-down list of the registry, bound to the selection; no label of its own.
-void DrawTestList() {
-    int32* selection = panelState.bindings.testSelection;
+void DrawTestList(const Control& control) {
+    int32* selection = panelState.bindings.*control.shellChoice;
     const bool known = *selection >= 0 && *selection < panelState.bindings.testCount;
     ImGui::SetNextItemWidth(SpinnerWidth());
-    if (!ImGui::BeginCombo("##tests", known ? g_testEntries[*selection].name : "")) {
+    if (!ImGui::BeginCombo(control.label, known ? g_testEntries[*selection].name : "")) {
         return;
     }
     for (int32 i = 0; i < panelState.bindings.testCount; ++i) {
@@ -438,47 +530,61 @@ void TitledFrame(const char* title, Contents contents) {
 }
 
 // A button as wide as the panel whose action runs after the frame, with the control id 0.
-void ActionButton(const char* label, void (*action)(int id)) {
-    if (ImGui::Button(label, ImVec2(-FLT_MIN, 0.0f))) {
-        panelState.pendingAction = action;
+void ActionButton(const Control& control) {
+    if (ImGui::Button(control.label, ImVec2(-FLT_MIN, 0.0f))) {
+        panelState.pendingAction = panelState.bindings.*control.action;
     }
-    Explain(label);
+    Explain(control);
 }
 
-// The 25 controls, top to bottom.
+// One control of the table, other than a frame. The number fields take their editing state in
+// the table's order, counted by `wholeFields` and `numberFields`.
+void DrawControl(const Control& control, size_t* wholeFields, size_t* numberFields) {
+    switch (control.kind) {
+        case ControlKind::Heading:
+            ImGui::TextUnformatted(control.label);
+            Explain(control);
+            break;
+        case ControlKind::TestList:
+            DrawTestList(control);
+            Explain(control);
+            break;
+        case ControlKind::Separator: ImGui::Separator(); break;
+        case ControlKind::WholeField:
+            DrawSpinner(&panelState.wholeFields[(*wholeFields)++]);
+            Explain(control);
+            break;
+        case ControlKind::NumberField:
+            DrawSpinner(&panelState.numberFields[(*numberFields)++]);
+            Explain(control);
+            break;
+        case ControlKind::CheckBox:
+        case ControlKind::FramedCheckBox: CheckBox(control); break;
+        case ControlKind::Button: ActionButton(control); break;
+        case ControlKind::Frame: break;  // drawn by DrawControls around its check boxes
+    }
+}
+
+// The table's controls, top to bottom; a frame holds the framed check boxes right after it.
 void DrawControls() {
-    Settings& settings = *panelState.bindings.settings;
-    ImGui::TextUnformatted("Tests");
-    Explain("Tests");
-    DrawTestList();
-    Explain("##tests");
-    ImGui::Separator();
-    DrawSpinner(&panelState.velocityIterations);
-    Explain(panelState.velocityIterations.label);
-    DrawSpinner(&panelState.positionIterations);
-    Explain(panelState.positionIterations.label);
-    DrawSpinner(&panelState.hertz);
-    Explain(panelState.hertz.label);
-    CheckBox("Sleep", &settings.enableSleep);
-    CheckBox("Warm Starting", &settings.enableWarmStarting);
-    CheckBox("Time of Impact", &settings.enableContinuous);
-    CheckBox("Sub-Stepping", &settings.enableSubStepping);
-    TitledFrame("Draw", [&settings] {
-        CheckBox("Shapes", &settings.drawShapes);
-        CheckBox("Joints", &settings.drawJoints);
-        CheckBox("AABBs", &settings.drawAABBs);
-        CheckBox("Contact Points", &settings.drawContactPoints);
-        CheckBox("Contact Normals", &settings.drawContactNormals);
-        CheckBox("Contact Impulses", &settings.drawContactImpulses);
-        CheckBox("Friction Impulses", &settings.drawFrictionImpulses);
-        CheckBox("Center of Masses", &settings.drawCentersOfMass);
-        CheckBox("Statistics", &settings.drawStats);
-        CheckBox("Profile", &settings.drawProfile);
-    });
-    ActionButton("Pause", panelState.bindings.pause);
-    ActionButton("Single Step", panelState.bindings.singleStep);
-    ActionButton("Restart", panelState.bindings.restart);
-    ActionButton("Quit", panelState.bindings.exit);
+    size_t wholeFields = 0;
+    size_t numberFields = 0;
+    for (auto row = kControls.begin(); row != kControls.end(); ++row) {
+        if (row->kind != ControlKind::Frame) {
+            DrawControl(*row, &wholeFields, &numberFields);
+            continue;
+        }
+        const auto first = row + 1;
+        const auto end = std::find_if(first, kControls.end(), [](const Control& control) {
+            return control.kind != ControlKind::FramedCheckBox;
+        });
+        TitledFrame(row->label, [&] {
+            for (auto framed = first; framed != end; ++framed) {
+                DrawControl(*framed, &wholeFields, &numberFields);
+            }
+        });
+        row = end - 1;
+    }
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -555,6 +661,8 @@ void Feed(Handler handler) {
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Entry points and event routing
 //-------------------------------------------------------------------------------------------------
+
+const std::vector<Control>& Controls() { return kControls; }
 
 const std::vector<KeyHelp>& KeysAndMouse() { return kKeysAndMouse; }
 
@@ -678,9 +786,19 @@ void HandleEntry(int state) {
 
 void Create(int window, const Bindings& shellBindings) {
     panelState.bindings = shellBindings;
-    panelState.velocityIterations.variable = &panelState.bindings.settings->velocityIterations;
-    panelState.positionIterations.variable = &panelState.bindings.settings->positionIterations;
-    panelState.hertz.variable = panelState.bindings.hz;
+    for (const Control& control : kControls) {
+        if (control.kind == ControlKind::WholeField) {
+            panelState.wholeFields.push_back(
+                {control.label, &(panelState.bindings.settings->*control.setting),
+                 static_cast<int32>(control.low), static_cast<int32>(control.high),
+                 static_cast<int32>(control.step), control.format});
+        } else if (control.kind == ControlKind::NumberField) {
+            panelState.numberFields.push_back(
+                {control.label, panelState.bindings.*control.shellNumber,
+                 static_cast<float>(control.low), static_cast<float>(control.high),
+                 static_cast<float>(control.step), control.format});
+        }
+    }
 
     glutSetWindow(window);
     panelState.windowWidth = glutGet(GLUT_WINDOW_WIDTH);

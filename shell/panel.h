@@ -56,6 +56,39 @@ void GetViewportArea(int32* x, int32* y, int32* w, int32* h);
 // afterwards, with id 0. Nothing is drawn while the window has no area.
 void Draw();
 
+// The panel's controls, top to bottom, each row with every fact about its control: what it is,
+// its label, the variable it writes, its limits and step, its tooltip and its key. The panel
+// draws and explains its controls from these rows, and the tests find them by them.
+enum class ControlKind {
+    Heading,         // a line of text
+    TestList,        // a drop-down list of the registry; writes the selection
+    Separator,       // a line across the panel
+    WholeField,      // a number field with "-" and "+"; writes an integer of the Settings
+    NumberField,     // the same for a float of the shell's
+    CheckBox,        // writes a flag of the Settings
+    Frame,           // a titled frame around the framed check boxes that follow it
+    FramedCheckBox,  // a check box in the frame above it
+    Button,          // runs one of the shell's actions once its frame is over
+};
+
+struct Control {
+    ControlKind kind;
+    const char* label;  // shown beside or on the control; the list's ("##tests") only names it
+    // The variable it writes or the action it runs, whichever its kind has.
+    int32 Settings::*setting = nullptr;           // WholeField, CheckBox, FramedCheckBox
+    float* Bindings::*shellNumber = nullptr;      // NumberField
+    int32* Bindings::*shellChoice = nullptr;      // TestList
+    void (*Bindings::*action)(int id) = nullptr;  // Button
+    double low = 0.0, high = 0.0;                 // number fields: the value is clamped to these
+    double step = 0.0;                            // number fields: per click on "-" or "+"
+    const char* format = nullptr;                 // number fields: how the value is shown
+    const char* tooltip = nullptr;                // what it does; number fields add their limits
+    const char* key = nullptr;                    // the keys that do the same, as a sentence
+    const char* note = nullptr;                   // a second paragraph of the tooltip
+    bool noteFromTest = false;                    // the note is the current test's WorldDrawingNote
+};
+const std::vector<Control>& Controls();
+
 // One row of the keys-and-mouse table that hovering the "Tests" heading shows, worded as in the
 // README, which has the same table.
 struct KeyHelp {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "harness/test.h"
 #include "shell/exit_paths.h"
@@ -315,6 +316,17 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
         // No event loop delivers the first reshape; apply the view now.
         ResizeView();
     }
+}
+
+bool ChooseFirstTest(const char* name) {
+    for (int32 i = 0; g_testEntries[i].create != nullptr; ++i) {
+        if (std::strcmp(g_testEntries[i].name, name) == 0) {
+            testIndex = i;
+            testSelection = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 int RunShell(int argc, char** argv) {

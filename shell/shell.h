@@ -16,6 +16,9 @@ enum class FramePacing {
 
 // Creates the first test, opens the main window, registers the callbacks and builds the panel.
 void StartShell(int* argc, char** argv, FramePacing pacing);
+// Makes the registry's test of that name the one StartShell creates first, for tools that run
+// one particular test; false, choosing nothing, when the registry has no test of that name.
+bool ChooseFirstTest(const char* name);
 // StartShell with the timer, then the windowing library's event loop; returns 0 if it ever ends.
 int RunShell(int argc, char** argv);
 

@@ -16,6 +16,18 @@
 //
 // Replay one seed: KESTOVER_FUZZ_SEED=<seed> [KESTOVER_FUZZ_EVENTS=<count>] fuzz_test
 //                  --gtest_filter=FuzzReplay.SeedFromEnvironment
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] Random numbers
+//   [SECTION] The invariants checked after every frame
+//   [SECTION] Exits while fuzzing
+//   [SECTION] The panel as the fuzzer finds it
+//   [SECTION] Real X input
+//   [SECTION] The event mix
+//   [SECTION] The fuzzer
+//   [SECTION] Seeds
+//   [SECTION] Guards and findings
+//   [SECTION] Replaying one seed
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -55,6 +67,10 @@ constexpr int kEventsPerSeed = 10000;
 // The demo's scene: five bodies and the harness's ground body.
 constexpr int kSceneBodies = 6;
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Random numbers
+//-------------------------------------------------------------------------------------------------
+
 class Random {
 public:
     explicit Random(uint32_t seed) : m_engine(seed) {}
@@ -70,12 +86,20 @@ public:
     T Pick(const T (&choices)[N]) {
         return choices[Between(0, N - 1)];
     }
+    template <typename T>
+    const T& Pick(const std::vector<T>& choices) {
+        return choices[static_cast<size_t>(Between(0, static_cast<int64_t>(choices.size()) - 1))];
+    }
 
 private:
     std::mt19937 m_engine;
 };
 
 bool Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The invariants checked after every frame
+//-------------------------------------------------------------------------------------------------
 
 // The fuzzer's own body in the world, which shows the time step of a frame: a kinematic body with
 // no fixtures moving at 1 m/s along x, put back at the origin before each of the fuzzer's frames,
@@ -187,6 +211,10 @@ std::string BrokenInvariant() {
     return "";
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Exits while fuzzing
+//-------------------------------------------------------------------------------------------------
+
 // Set while events are being fed: an exit then is a finding, not the end of a passing test.
 uint32_t fuzzingSeed = 0;
 bool fuzzing = false;
@@ -198,6 +226,10 @@ void ReportExitDuringFuzzing() {
         _exit(1);
     }
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The panel as the fuzzer finds it
+//-------------------------------------------------------------------------------------------------
 
 // The panel's Quit button ends the process by design, so the fuzzer keeps its clicks off it. The
 // panel sees each press and release as it arrives, and a button acts on a release over it after
@@ -239,15 +271,18 @@ bool FeedMouse(int button, int state, int x, int y) {
 // window's top-left corner, as a picture of the window at its real size shows them.
 struct PanelFields {
     struct Field {
-        const char* label;
-        ImGuiID id;                              // the text field's, which is the control's own
+        const panel::Control* control;
+        ImGuiID id = 0;                          // the text field's, which is the control's own
         float top = FLT_MAX, bottom = -FLT_MAX;  // its rows
     };
-    Field fields[3] = {{"Vel Iters", 0}, {"Pos Iters", 0}, {"Hertz", 0}};
-    float text = 0;  // a column over every text field
+    std::vector<Field> fields;  // in the panel's order
+    float text = 0;             // a column over every text field
     float minus = -1, plus = -1;
 
     bool Found() const {
+        if (fields.empty()) {
+            return false;
+        }
         for (const Field& field : fields) {
             if (field.top > field.bottom) {
                 return false;
@@ -259,13 +294,19 @@ struct PanelFields {
 
 PanelFields FindPanelFields(const Image& shot) {
     PanelFields found;
+    for (const panel::Control& control : panel::Controls()) {
+        if (control.kind == panel::ControlKind::WholeField ||
+            control.kind == panel::ControlKind::NumberField) {
+            found.fields.push_back({&control});
+        }
+    }
     const testing_support::PanelView view = testing_support::FindPanel(shot);
-    if (PanelWindow() == nullptr || view.rows.size() != testing_support::kRowCount) {
+    if (PanelWindow() == nullptr || view.rows.size() != testing_support::Rows().size()) {
         return found;
     }
     for (PanelFields::Field& field : found.fields) {
-        field.id = PanelButtonId(field.label);
-        const testing_support::Row& row = view.rows[testing_support::RowOf(field.label)];
+        field.id = PanelButtonId(field.control->label);
+        const testing_support::Row& row = view.rows[testing_support::RowOf(field.control->label)];
         field.top = static_cast<float>(row.Top());
         field.bottom = static_cast<float>(row.Bottom());
         if (row.boxes.size() >= 3) {
@@ -276,6 +317,10 @@ PanelFields FindPanelFields(const Image& shot) {
     }
     return found;
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Real X input
+//-------------------------------------------------------------------------------------------------
 
 // Real X input to the shell's window, for the cases that need modifier keys.
 class XInput {
@@ -296,6 +341,66 @@ private:
     testing_support::ShellInput m_input;  // finds the window and puts it on screen
 };
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The event mix
+//-------------------------------------------------------------------------------------------------
+
+// The kinds of event the fuzzer sends, and how often: each kind's weight out of the mix's total
+// is its share of the events. The draw is cut into the shares in the table's order, so the table
+// keeps the order and weights that known seeds were found with.
+enum class Event {
+    ModifiedXEvents,  // real X events with modifiers, through xdotool
+    Key,
+    KeyUp,
+    Special,
+    SpecialUp,
+    Mouse,  // any button, pressed or released, at any pixel
+    Motion,
+    PassiveMotion,
+    Reshape,
+    Pause,
+    SingleStep,
+    Restart,
+    PanelClick,  // a left click aimed at the panel
+    PanelWrite,  // a control's write to its setting
+    FieldEdit,   // text typed into a number field
+    StepButtonPress,
+};
+struct EventShare {
+    Event event;
+    int64_t weight;
+};
+constexpr EventShare kEventMix[] = {
+    {Event::ModifiedXEvents, 3},  // draws 0 to 2 of 0 to 999
+    {Event::Key, 197},            // 3 to 199
+    {Event::KeyUp, 150},          // 200 to 349
+    {Event::Special, 60},         // 350 to 409
+    {Event::SpecialUp, 30},       // 410 to 439
+    {Event::Mouse, 210},          // 440 to 649
+    {Event::Motion, 175},         // 650 to 824
+    {Event::PassiveMotion, 50},   // 825 to 874
+    {Event::Reshape, 20},         // 875 to 894
+    {Event::Pause, 15},           // 895 to 909
+    {Event::SingleStep, 5},       // 910 to 914
+    {Event::Restart, 3},          // 915 to 917
+    {Event::PanelClick, 27},      // 918 to 944
+    {Event::PanelWrite, 15},      // 945 to 959
+    {Event::FieldEdit, 32},       // 960 to 991
+    {Event::StepButtonPress, 8},  // 992 to 999
+};
+constexpr int64_t MixTotal() {
+    int64_t total = 0;
+    for (const EventShare& share : kEventMix) {
+        total += share.weight;
+    }
+    return total;
+}
+constexpr int64_t kEventMixTotal = MixTotal();
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The fuzzer
+//-------------------------------------------------------------------------------------------------
+
 class EventFuzzer {
 public:
     EventFuzzer(uint32_t seed, const XInput& xInput, const PanelFields& fields)
@@ -310,11 +415,14 @@ public:
     // How many field edits and step-button presses were made, and how many of them changed the
     // variable bound to the field.
     std::string FieldReport() const {
-        return std::to_string(m_fieldEdits) + " field edits (" + std::to_string(m_fieldsEntered) +
-               " typed into the field) and " + std::to_string(m_stepPresses) +
-               " step-button presses; changed: Vel Iters " + std::to_string(m_changes[0]) +
-               ", Pos Iters " + std::to_string(m_changes[1]) + ", Hertz " +
-               std::to_string(m_changes[2]) + " times";
+        std::string report = std::to_string(m_fieldEdits) + " field edits (" +
+                             std::to_string(m_fieldsEntered) + " typed into the field) and " +
+                             std::to_string(m_stepPresses) + " step-button presses; changed: ";
+        for (size_t i = 0; i < m_fields.fields.size(); ++i) {
+            report += (i == 0 ? "" : ", ") + std::string(m_fields.fields[i].control->label) + " " +
+                      std::to_string(m_changes[i]);
+        }
+        return report + " times";
     }
 
     // Feeds the events, with frames between them; returns the first broken invariant with the
@@ -414,16 +522,22 @@ private:
         }
     }
 
-    // The variables the number fields are bound to, in the order of PanelFields::fields; the
-    // rate as the last frame stepped with it.
-    static std::array<float, 3> FieldValues() {
+    // The variables the number fields are bound to, in the order of PanelFields::fields. The
+    // shell's own number, the rate, as the last frame stepped with it: the frame copies it into
+    // the settings.
+    std::vector<float> FieldValues() const {
         const Settings& settings = shell_state::CurrentSettings();
-        return {static_cast<float>(settings.velocityIterations),
-                static_cast<float>(settings.positionIterations), settings.hz};
+        std::vector<float> values;
+        for (const PanelFields::Field& field : m_fields.fields) {
+            values.push_back(field.control->kind == panel::ControlKind::WholeField
+                                 ? static_cast<float>(settings.*field.control->setting)
+                                 : settings.hz);
+        }
+        return values;
     }
 
-    void CountChanges(const std::array<float, 3>& before) {
-        const std::array<float, 3> after = FieldValues();
+    void CountChanges(const std::vector<float>& before) {
+        const std::vector<float> after = FieldValues();
         for (size_t i = 0; i < after.size(); ++i) {
             m_changes[i] += before[i] != after[i] ? 1 : 0;
         }
@@ -469,8 +583,8 @@ private:
         static const char* const endings[] = {"Enter", "Tab", "a world click", "nothing"};
         const int64_t ending = m_random.Between(0, 3);
         ++m_fieldEdits;
-        const std::array<float, 3> before = FieldValues();
-        m_lastEvent = std::string("type \"") + text + "\" into " + field.label + " at " +
+        const std::vector<float> before = FieldValues();
+        m_lastEvent = std::string("type \"") + text + "\" into " + field.control->label + " at " +
                       std::to_string(x) + " " + std::to_string(y) + ", then " + endings[ending];
         // A click that ends another field's edit may not reach this one: a user clicks again.
         for (int click = 0; click < 2 && (click == 0 || ImGui::GetActiveID() != field.id);
@@ -522,9 +636,9 @@ private:
         FieldPoint(field, minus ? m_fields.minus : m_fields.plus, &x, &y);
         const int frames = m_random.OneIn(3) ? 0 : static_cast<int>(m_random.Between(1, 12));
         ++m_stepPresses;
-        const std::array<float, 3> before = FieldValues();
-        m_lastEvent = std::string(minus ? "\"-\"" : "\"+\"") + " of " + field.label + " at " +
-                      std::to_string(x) + " " + std::to_string(y) + " held for " +
+        const std::vector<float> before = FieldValues();
+        m_lastEvent = std::string(minus ? "\"-\"" : "\"+\"") + " of " + field.control->label +
+                      " at " + std::to_string(x) + " " + std::to_string(y) + " held for " +
                       std::to_string(frames) + " frames";
         ReleaseButtons(x, y);
         panel::HandlePassiveMotion(x, y);
@@ -578,39 +692,34 @@ private:
         }
     }
 
-    // Writes one of the values the panel's controls can give the settings.
+    // Writes one of the values the panel's controls can give the settings: a whole number
+    // within a field's limits, or a check box's flag turned over. The draw picks a field or, past
+    // the fields, a flag.
     void PanelWrite() {
         Settings& settings = shell_state::CurrentSettings();
-        int32* const flags[] = {&settings.drawShapes,
-                                &settings.drawJoints,
-                                &settings.drawAABBs,
-                                &settings.drawContactPoints,
-                                &settings.drawContactNormals,
-                                &settings.drawContactImpulses,
-                                &settings.drawFrictionImpulses,
-                                &settings.drawCentersOfMass,
-                                &settings.drawStats,
-                                &settings.drawProfile,
-                                &settings.enableWarmStarting,
-                                &settings.enableContinuous,
-                                &settings.enableSubStepping,
-                                &settings.enableSleep};
-        switch (m_random.Between(0, 2)) {
-            case 0:
-                settings.velocityIterations = static_cast<int32>(m_random.Between(1, 500));
-                m_lastEvent = "velocityIterations " + std::to_string(settings.velocityIterations);
-                break;
-            case 1:
-                settings.positionIterations = static_cast<int32>(m_random.Between(0, 100));
-                m_lastEvent = "positionIterations " + std::to_string(settings.positionIterations);
-                break;
-            default: {
-                const int64_t which = m_random.Between(0, std::size(flags) - 1);
-                *flags[which] = *flags[which] ? 0 : 1;
-                m_lastEvent = "toggle setting flag " + std::to_string(which);
-                break;
+        std::vector<const panel::Control*> counts;
+        std::vector<const panel::Control*> flags;
+        for (const panel::Control& control : panel::Controls()) {
+            if (control.kind == panel::ControlKind::WholeField) {
+                counts.push_back(&control);
+            } else if (control.kind == panel::ControlKind::CheckBox ||
+                       control.kind == panel::ControlKind::FramedCheckBox) {
+                flags.push_back(&control);
             }
         }
+        const auto which = static_cast<size_t>(m_random.Between(0, std::size(counts)));
+        if (which < counts.size()) {
+            const panel::Control& field = *counts[which];
+            int32& count = settings.*field.setting;
+            count = static_cast<int32>(m_random.Between(static_cast<int64_t>(field.low),
+                                                        static_cast<int64_t>(field.high)));
+            m_lastEvent = std::string(field.label) + " " + std::to_string(count);
+            return;
+        }
+        const panel::Control& box = *m_random.Pick(flags);
+        int32& flag = settings.*box.setting;
+        flag = flag ? 0 : 1;
+        m_lastEvent = std::string("toggle ") + box.label;
     }
 
     // Real X events with modifiers, a few per xdotool run since each run costs tens of
@@ -663,95 +772,120 @@ private:
 
     // One event; returns whether frames may have run during it.
     bool OneEvent() {
-        const int64_t kind = m_random.Between(0, 999);
-        if (kind < 3) {
-            ModifiedXEvents();
-            return true;
-        }
         std::ostringstream event;
-        if (kind < 200) {
-            const unsigned char key = AnyKeyButEscape();
-            event << "key " << int{key};
-            panel::HandleKeyboard(key, Coordinate(m_width), Coordinate(m_height));
-        } else if (kind < 350) {
-            const unsigned char key = AnyKeyButEscape();
-            event << "key up " << int{key};
-            panel::HandleKeyboardUp(key, Coordinate(m_width), Coordinate(m_height));
-        } else if (kind < 410) {
-            const int key = SpecialKey();
-            event << "special " << key;
-            panel::HandleSpecial(key, Coordinate(m_width), Coordinate(m_height));
-        } else if (kind < 440) {
-            const int key = SpecialKey();
-            event << "special up " << key;
-            panel::HandleSpecialUp(key, Coordinate(m_width), Coordinate(m_height));
-        } else if (kind < 650) {
-            const int button = static_cast<int>(m_random.Between(0, 6));
-            const int state = m_random.OneIn(2) ? GLUT_DOWN : GLUT_UP;
-            const int x = Coordinate(m_width);
-            const int y = Coordinate(m_height);
-            event << "mouse " << button << (state == GLUT_DOWN ? " down " : " up ") << x << ' '
-                  << y;
-            if (FeedMouse(button, state, x, y)) {
-                ++m_quitReleasesMoved;
-                event << ", moved off Quit";
+        switch (NextEvent()) {
+            case Event::ModifiedXEvents: ModifiedXEvents(); return true;
+            case Event::Key: {
+                const unsigned char key = AnyKeyButEscape();
+                event << "key " << int{key};
+                panel::HandleKeyboard(key, Coordinate(m_width), Coordinate(m_height));
+                break;
             }
-        } else if (kind < 825) {
-            const int x = Coordinate(m_width);
-            const int y = Coordinate(m_height);
-            event << "motion " << x << ' ' << y;
-            panel::HandleMotion(x, y);
-        } else if (kind < 875) {
-            const int x = Coordinate(m_width);
-            const int y = Coordinate(m_height);
-            event << "passive motion " << x << ' ' << y;
-            panel::HandlePassiveMotion(x, y);
-        } else if (kind < 895) {
-            static const int sizes[] = {0, 1, 2, 50, 199, 200, 201, 640, 720, 1280, 4096};
-            m_width = m_random.OneIn(2) ? m_random.Pick(sizes)
-                                        : static_cast<int>(m_random.Between(0, 3000));
-            m_height = m_random.OneIn(2) ? m_random.Pick(sizes)
-                                         : static_cast<int>(m_random.Between(0, 3000));
-            event << "reshape " << m_width << ' ' << m_height;
-            panel::HandleReshape(m_width, m_height);
-            UpdateWindowFromShell();
-        } else if (kind < 910) {
-            // Single steps pause as well: resuming is made likelier than pausing so that the
-            // world runs about half of the time.
-            if (shell_state::CurrentSettings().pause || m_random.OneIn(3)) {
-                event << "Pause(0)";
-                Pause(0);
+            case Event::KeyUp: {
+                const unsigned char key = AnyKeyButEscape();
+                event << "key up " << int{key};
+                panel::HandleKeyboardUp(key, Coordinate(m_width), Coordinate(m_height));
+                break;
             }
-        } else if (kind < 915) {
-            event << "SingleStep(0)";
-            SingleStep(0);
-        } else if (kind < 918) {
-            event << "Restart(0)";
-            Restart(0);
-        } else if (kind < 945) {
-            // A click aimed at the panel's controls, the pointer brought there first as a user's
-            // hand would; sometimes so quick that the release beats the next frame.
-            const int x = static_cast<int>(m_random.Between(m_viewWidth, b2Max(m_width - 1, 0)));
-            const int y = static_cast<int>(m_random.Between(0, b2Max(m_height - 1, 0)));
-            event << "panel click " << x << ' ' << y;
-            panel::HandlePassiveMotion(x, y);
-            panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-            if (m_random.OneIn(2) && FeedMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y)) {
-                ++m_quitReleasesMoved;
-                event << ", moved off Quit";
+            case Event::Special: {
+                const int key = SpecialKey();
+                event << "special " << key;
+                panel::HandleSpecial(key, Coordinate(m_width), Coordinate(m_height));
+                break;
             }
-        } else if (kind < 960) {
-            PanelWrite();
-            return false;
-        } else if (kind < 992) {
-            FieldEdit();
-            return true;
-        } else {
-            StepButtonPress();
-            return true;
+            case Event::SpecialUp: {
+                const int key = SpecialKey();
+                event << "special up " << key;
+                panel::HandleSpecialUp(key, Coordinate(m_width), Coordinate(m_height));
+                break;
+            }
+            case Event::Mouse: {
+                const int button = static_cast<int>(m_random.Between(0, 6));
+                const int state = m_random.OneIn(2) ? GLUT_DOWN : GLUT_UP;
+                const int x = Coordinate(m_width);
+                const int y = Coordinate(m_height);
+                event << "mouse " << button << (state == GLUT_DOWN ? " down " : " up ") << x << ' '
+                      << y;
+                if (FeedMouse(button, state, x, y)) {
+                    ++m_quitReleasesMoved;
+                    event << ", moved off Quit";
+                }
+                break;
+            }
+            case Event::Motion: {
+                const int x = Coordinate(m_width);
+                const int y = Coordinate(m_height);
+                event << "motion " << x << ' ' << y;
+                panel::HandleMotion(x, y);
+                break;
+            }
+            case Event::PassiveMotion: {
+                const int x = Coordinate(m_width);
+                const int y = Coordinate(m_height);
+                event << "passive motion " << x << ' ' << y;
+                panel::HandlePassiveMotion(x, y);
+                break;
+            }
+            case Event::Reshape: {
+                static const int sizes[] = {0, 1, 2, 50, 199, 200, 201, 640, 720, 1280, 4096};
+                m_width = m_random.OneIn(2) ? m_random.Pick(sizes)
+                                            : static_cast<int>(m_random.Between(0, 3000));
+                m_height = m_random.OneIn(2) ? m_random.Pick(sizes)
+                                             : static_cast<int>(m_random.Between(0, 3000));
+                event << "reshape " << m_width << ' ' << m_height;
+                panel::HandleReshape(m_width, m_height);
+                UpdateWindowFromShell();
+                break;
+            }
+            case Event::Pause:
+                // Single steps pause as well: resuming is made likelier than pausing so that the
+                // world runs about half of the time.
+                if (shell_state::CurrentSettings().pause || m_random.OneIn(3)) {
+                    event << "Pause(0)";
+                    Pause(0);
+                }
+                break;
+            case Event::SingleStep:
+                event << "SingleStep(0)";
+                SingleStep(0);
+                break;
+            case Event::Restart:
+                event << "Restart(0)";
+                Restart(0);
+                break;
+            case Event::PanelClick: {
+                // A click aimed at the panel's controls, the pointer brought there first as a
+                // user's hand would; sometimes so quick that the release beats the next frame.
+                const int x =
+                    static_cast<int>(m_random.Between(m_viewWidth, b2Max(m_width - 1, 0)));
+                const int y = static_cast<int>(m_random.Between(0, b2Max(m_height - 1, 0)));
+                event << "panel click " << x << ' ' << y;
+                panel::HandlePassiveMotion(x, y);
+                panel::HandleMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+                if (m_random.OneIn(2) && FeedMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y)) {
+                    ++m_quitReleasesMoved;
+                    event << ", moved off Quit";
+                }
+                break;
+            }
+            case Event::PanelWrite: PanelWrite(); return false;
+            case Event::FieldEdit: FieldEdit(); return true;
+            case Event::StepButtonPress: StepButtonPress(); return true;
         }
         m_lastEvent = event.str();
         return false;
+    }
+
+    // One draw in [0, total weight), cut into the mix's shares in the table's order.
+    Event NextEvent() {
+        int64_t draw = m_random.Between(0, kEventMixTotal - 1);
+        for (const EventShare& share : kEventMix) {
+            if (draw < share.weight) {
+                return share.event;
+            }
+            draw -= share.weight;
+        }
+        return kEventMix[std::size(kEventMix) - 1].event;
     }
 
     Random m_random;
@@ -761,7 +895,7 @@ private:
     int m_fieldEdits = 0;
     int m_fieldsEntered = 0;  // edits whose clicks made the field take the keyboard
     int m_stepPresses = 0;
-    std::array<int, 3> m_changes{};
+    std::vector<int> m_changes = std::vector<int>(m_fields.fields.size());
     int m_realWidth;  // the window's size on the X server
     int m_realHeight;
     int m_width;  // the window size the shell was last given
@@ -800,12 +934,20 @@ void FuzzSeed(uint32_t seed, int events) {
                           << " --gtest_filter=FuzzReplay.SeedFromEnvironment";
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Seeds
+//-------------------------------------------------------------------------------------------------
+
 class Fuzz : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(Fuzz, InvariantsHoldUnderRandomEvents) { FuzzSeed(GetParam(), kEventsPerSeed); }
 
 // Ten processes of ten thousand events each, run in parallel by the test driver.
 INSTANTIATE_TEST_SUITE_P(Seeds, Fuzz, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u));
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Guards and findings
+//-------------------------------------------------------------------------------------------------
 
 // The column down the middle of the panel's button with the label, and the rows of it, as the
 // window shows them.
@@ -820,7 +962,7 @@ PanelButtonRows FindPanelButton(const char* label) {
     SimulationLoop();
     glFinish();
     const testing_support::PanelView view = testing_support::FindPanel(screen.Screenshot());
-    if (view.rows.size() != testing_support::kRowCount) {
+    if (view.rows.size() != testing_support::Rows().size()) {
         return {0, {}};
     }
     const testing_support::Box& button = view.rows[testing_support::RowOf(label)].boxes.front();
@@ -886,6 +1028,10 @@ TEST(FuzzFindings, WorldPressCarriedOntoAPanelButtonClicksNothing) {
     SimulationLoop();
     EXPECT_EQ(shell_state::CurrentSettings().pause, 1);
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Replaying one seed
+//-------------------------------------------------------------------------------------------------
 
 TEST(FuzzReplay, SeedFromEnvironment) {
     const char* seed = std::getenv("KESTOVER_FUZZ_SEED");

@@ -1,6 +1,17 @@
 // The harness's Test: how a frame turns the settings into a world step, the text lines and the
 // overlays it draws, the contact-point records and their cap, the destruction listener,
 // RandomFloat, and mouse picking and bombs.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] Building worlds
+//   [SECTION] Stepping from the settings, text and profile
+//   [SECTION] The contact-point records and their cap
+//   [SECTION] Contact overlays
+//   [SECTION] Drag and aim overlays
+//   [SECTION] The destruction listener and origin shifts
+//   [SECTION] RandomFloat
+//   [SECTION] Picking
+//   [SECTION] Bombs
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +34,10 @@ using testing_support::RecordingTest;
 using testing_support::Rgb;
 
 namespace {
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Building worlds
+//-------------------------------------------------------------------------------------------------
 
 b2Body* AddBox(b2World* world, b2BodyType type, b2Vec2 center, b2Vec2 halfSize,
                float density = 1.0f, float friction = 0.6f) {
@@ -47,6 +62,10 @@ b2Body* AddDriftingBody(b2World* world, b2Vec2 velocity) {
     body->SetLinearVelocity(velocity);
     return body;
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Stepping from the settings, text and profile
+//-------------------------------------------------------------------------------------------------
 
 // A test being stepped in a real window: 100 pixels per metre over [-2, 2] × [-2, 2].
 class Stepping : public ::testing::Test {
@@ -266,6 +285,10 @@ TEST_F(Stepping, ProfileTotalsAndMaximaCountOnlyTheStepsTaken) {
     EXPECT_EQ(test.m_stepCount, 6);
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The contact-point records and their cap
+//-------------------------------------------------------------------------------------------------
+
 // Boxes resting in rows on shelves, two contact points each, well apart on screen: 10 pixels per
 // metre, so that every recorded point shows as a square of its own.
 class CrowdedScene : public ::testing::Test {
@@ -321,6 +344,10 @@ TEST_F(CrowdedScene, RecordsAndDrawsExactly2048ContactPoints) {
         [](const Rgb& p) { return Near(p, Channel(0.3f), Channel(0.3f), Channel(0.95f)); });
     EXPECT_EQ(persisting, 2048 * 5 * 5);
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Contact overlays
+//-------------------------------------------------------------------------------------------------
 
 // One heavy box sliding over the ground, so that its contact points carry both a normal and a
 // friction impulse.
@@ -416,6 +443,10 @@ TEST_F(ContactOverlay, SegmentFlagsCountOnlyWhenExactlyOne) {
     }
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Drag and aim overlays
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(Stepping, DragShowsBothEndsInGreenJoinedInGrey) {
     AddBox(test.m_world, b2_dynamicBody, b2Vec2(0.0f, 0.0f), b2Vec2(0.5f, 0.5f));
     settings.drawShapes = 0;
@@ -465,6 +496,10 @@ TEST_F(Stepping, ShiftPressDuringADragStartsNoAim) {
     EXPECT_EQ(test.m_world->GetJointCount(), 0);
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The destruction listener and origin shifts
+//-------------------------------------------------------------------------------------------------
+
 TEST(Harness, DestroyingTheDraggedBodyClearsTheDragAndReportsOnlyTheOtherJoints) {
     RecordingTest test;
     b2Body* dragged = AddBox(test.m_world, b2_dynamicBody, b2Vec2(0.0f, 0.0f), b2Vec2(0.5f, 0.5f));
@@ -496,6 +531,10 @@ TEST(Harness, ShiftingTheOriginMovesBodiesButNotTheMousePoints) {
     EXPECT_EQ(test.m_mouseWorldPoint, b2Vec2(3.0f, 4.0f));
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] RandomFloat
+//-------------------------------------------------------------------------------------------------
+
 TEST(RandomFloat, StaysWithinItsBoundsOnAGridOf32768Values) {
     struct Case {
         float lo, hi;
@@ -523,6 +562,10 @@ TEST(RandomFloat, StaysWithinItsBoundsOnAGridOf32768Values) {
         }
     }
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Picking
+//-------------------------------------------------------------------------------------------------
 
 TEST(Picking, TakesOnlyDynamicBodies) {
     struct Case {
@@ -621,6 +664,10 @@ void ExpectBomb(const RecordingTest& test, b2Vec2 position, b2Vec2 velocity) {
     EXPECT_EQ(fixture->GetFilterData().maskBits, 0xFFFF);
     EXPECT_EQ(fixture->GetFilterData().groupIndex, 0);
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Bombs
+//-------------------------------------------------------------------------------------------------
 
 TEST(Bombs, AimedFromTheSpawnPointAwayFromTheRelease) {
     struct Case {

@@ -2,6 +2,18 @@
 // reshapes, live bindings and clamping, button actions, the routing of keys and clicks between the
 // panel and the shell, and the OpenGL state it leaves behind. Controls are found in the pixels the
 // window shows, never at fixed coordinates.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] Reading the panel's pictures
+//   [SECTION] Reading tooltips: what a hover changes on screen
+//   [SECTION] The shell in this process, driven through the panel's handlers
+//   [SECTION] Layout and docking
+//   [SECTION] Number fields
+//   [SECTION] Check boxes, the list and the buttons
+//   [SECTION] Keys, clicks and the wheel between the panel and the shell
+//   [SECTION] Tooltips
+//   [SECTION] The keys-and-mouse table
+//   [SECTION] The real program, driven by X events
 #include "shell/panel.h"
 
 #include <GL/freeglut.h>
@@ -28,6 +40,7 @@
 #include "support/image.h"
 #include "support/panel_view.h"
 #include "support/program.h"
+#include "support/recording_test.h"
 #include "support/shell_input.h"
 
 // Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
@@ -38,23 +51,24 @@ using testing_support::ClickPoint;
 using testing_support::Eventually;
 using testing_support::ExpectedRow;
 using testing_support::FindPanel;
+using testing_support::FirstRowOf;
 using testing_support::Image;
 using testing_support::IsBlack;
 using testing_support::IsScreenText;
 using testing_support::Kind;
-using testing_support::kRowCount;
-using testing_support::kRows;
+using testing_support::LastRowOf;
 using testing_support::Near;
 using testing_support::PanelView;
 using testing_support::Rgb;
 using testing_support::Row;
 using testing_support::RowOf;
+using testing_support::Rows;
 using testing_support::RunningProgram;
 
 namespace {
 
 //-------------------------------------------------------------------------------------------------
-// Reading the panel's pictures
+// [SECTION] Reading the panel's pictures
 //-------------------------------------------------------------------------------------------------
 
 // Text is drawn white; frames, borders and check marks are all darker in some channel.
@@ -91,7 +105,7 @@ int TextLines(const Image& image, int right) {
 }
 
 //-------------------------------------------------------------------------------------------------
-// Tooltips: what a hover changes on screen
+// [SECTION] Reading tooltips: what a hover changes on screen
 //-------------------------------------------------------------------------------------------------
 
 // What differs between two pictures of the window outside one rectangle (the hovered control,
@@ -177,7 +191,7 @@ void HeadingPoint(const PanelView& view, int* x, int* y) {
 }
 
 //-------------------------------------------------------------------------------------------------
-// The shell in this process, driven through the handlers the panel installs on the window
+// [SECTION] The shell in this process, driven through the panel's handlers
 //-------------------------------------------------------------------------------------------------
 
 class PanelInProcess : public ::testing::Test {
@@ -242,6 +256,23 @@ protected:
         Frames(3);
     }
 
+    // The picture with the pointer resting at a window pixel, once it has settled: a tooltip
+    // takes a few frames to size and place itself.
+    Image Hovered(int x, int y) const {
+        panel::HandlePassiveMotion(x, y);
+        // Frames for longer than a tooltip waits for the pointer to rest.
+        const auto rested = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+        testing_support::RunFramesUntil([&] { return std::chrono::steady_clock::now() > rested; });
+        Image last = Shown();
+        for (int frame = 0; frame < 30; ++frame) {
+            Frames(1);
+            Image now = Shown();
+            if (frame >= 2 && !ChangeOutside(last, now, Box{0, 0, -1, -1}).Any()) break;
+            last = std::move(now);
+        }
+        return last;
+    }
+
     std::unique_ptr<testing_support::ShellInput> m_screen;
 
     static Settings& CurrentSettings() { return shell_state::CurrentSettings(); }
@@ -254,6 +285,10 @@ protected:
     }
 };
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Layout and docking
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(PanelInProcess, ShowsItsControlsTopToBottomWithTheirLabels) {
     Frames(1);
     const Image image = Shown();
@@ -261,7 +296,7 @@ TEST_F(PanelInProcess, ShowsItsControlsTopToBottomWithTheirLabels) {
     EXPECT_EQ(view.left, ViewportWidth()) << "the world view ends where the panel begins";
     EXPECT_GT(image.width - view.left, 100);
     EXPECT_LT(image.width - view.left, 400);
-    ASSERT_EQ(view.rows.size(), kRowCount);
+    ASSERT_EQ(view.rows.size(), Rows().size());
 
     // Labels are told apart by their width: the font gives every character the same advance.
     auto expectLabel = [&](const char* label, int measured) {
@@ -270,56 +305,61 @@ TEST_F(PanelInProcess, ShowsItsControlsTopToBottomWithTheirLabels) {
         EXPECT_GE(measured, expected - 5) << label;
     };
     const int right = image.width - 1;
-    const Row& list = view.rows[0];
-    for (size_t i = 0; i < kRowCount; ++i) {
+    const Row& list = view.rows[FirstRowOf(Kind::List)];
+    const Row& firstCheckBox = view.rows[FirstRowOf(Kind::CheckBox)];
+    const Row& lastCheckBox = view.rows[LastRowOf(Kind::CheckBox)];
+    const Row& firstFramed = view.rows[FirstRowOf(Kind::DrawCheckBox)];
+    const Row& lastFramed = view.rows[LastRowOf(Kind::DrawCheckBox)];
+    const Row& firstButton = view.rows[FirstRowOf(Kind::Button)];
+    for (size_t i = 0; i < Rows().size(); ++i) {
         const Row& row = view.rows[i];
         const Box& first = row.boxes.front();
         const Box& last = row.boxes.back();
-        switch (kRows[i].kind) {
+        switch (Rows()[i].kind) {
             case Kind::List:
                 ASSERT_EQ(row.boxes.size(), 1u);
-                expectLabel(kRows[i].label, TextWidth(image, first.x0, first.y0,
-                                                      first.x1 - first.Height(), first.y1));
+                expectLabel(Rows()[i].label, TextWidth(image, first.x0, first.y0,
+                                                       first.x1 - first.Height(), first.y1));
                 break;
             case Kind::Spinner:
-                ASSERT_EQ(row.boxes.size(), 3u) << kRows[i].label << ": field, '-' and '+'";
+                ASSERT_EQ(row.boxes.size(), 3u) << Rows()[i].label << ": field, '-' and '+'";
                 EXPECT_NEAR(row.boxes[1].Width(), row.boxes[1].Height(), 1);
                 EXPECT_NEAR(row.boxes[2].Width(), row.boxes[2].Height(), 1);
-                expectLabel(kRows[i].label,
+                expectLabel(Rows()[i].label,
                             TextWidth(image, last.x1 + 1, first.y0, right, first.y1));
                 break;
             case Kind::CheckBox:
             case Kind::DrawCheckBox:
-                ASSERT_EQ(row.boxes.size(), 1u) << kRows[i].label;
-                EXPECT_NEAR(first.Width(), first.Height(), 1) << kRows[i].label;
+                ASSERT_EQ(row.boxes.size(), 1u) << Rows()[i].label;
+                EXPECT_NEAR(first.Width(), first.Height(), 1) << Rows()[i].label;
                 EXPECT_EQ(first.x0,
-                          (kRows[i].kind == Kind::CheckBox ? list : view.rows[8]).boxes.front().x0)
-                    << kRows[i].label << " lines up with the controls of its group";
-                expectLabel(kRows[i].label, TextWidth(image, first.x1 + 1, first.y0,
-                                                      kRows[i].kind == Kind::CheckBox
-                                                          ? right
-                                                          : view.rows[8].boxes.front().x1 + 150,
-                                                      first.y1));
+                          (Rows()[i].kind == Kind::CheckBox ? list : firstFramed).boxes.front().x0)
+                    << Rows()[i].label << " lines up with the controls of its group";
+                expectLabel(Rows()[i].label, TextWidth(image, first.x1 + 1, first.y0,
+                                                       Rows()[i].kind == Kind::CheckBox
+                                                           ? right
+                                                           : firstFramed.boxes.front().x1 + 150,
+                                                       first.y1));
                 break;
             case Kind::Button:
-                ASSERT_EQ(row.boxes.size(), 1u) << kRows[i].label;
-                EXPECT_EQ(first.Width(), view.rows[18].boxes.front().Width());
-                expectLabel(kRows[i].label,
+                ASSERT_EQ(row.boxes.size(), 1u) << Rows()[i].label;
+                EXPECT_EQ(first.Width(), firstButton.boxes.front().Width());
+                expectLabel(Rows()[i].label,
                             TextWidth(image, first.x0, first.y0, first.x1, first.y1));
                 break;
         }
     }
-    EXPECT_GT(view.rows[8].boxes.front().x0, view.rows[4].boxes.front().x0)
+    EXPECT_GT(firstFramed.boxes.front().x0, firstCheckBox.boxes.front().x0)
         << "the \"Draw\" check boxes sit inside its frame";
 
     // The static text above the list, and the frame's title above its first check box.
     expectLabel("Tests", TextWidth(image, view.left + 1, 0, right, list.Top() - 1));
-    expectLabel("Draw", TextWidth(image, view.left + 1, view.rows[7].Bottom() + 1, right,
-                                  view.rows[8].Top() - 1));
+    expectLabel("Draw", TextWidth(image, view.left + 1, lastCheckBox.Bottom() + 1, right,
+                                  firstFramed.Top() - 1));
 
     // The separator: one line across the panel between the list and the first spinner.
     int longest = 0;
-    for (int y = list.Bottom() + 1; y < view.rows[1].Top(); ++y) {
+    for (int y = list.Bottom() + 1; y < view.rows[FirstRowOf(Kind::Spinner)].Top(); ++y) {
         int run = 0;
         for (int x = view.left + 1; x < image.width; ++x) {
             run += Near(image.At(x, y), view.background.r, view.background.g, view.background.b, 12)
@@ -330,16 +370,16 @@ TEST_F(PanelInProcess, ShowsItsControlsTopToBottomWithTheirLabels) {
     }
     EXPECT_GT(longest, (image.width - view.left) * 3 / 4);
 
-    // The frame's left border runs beside all ten of its check boxes.
-    const int frameColumn = view.rows[4].boxes.front().x0;
+    // The frame's left border runs beside all of its check boxes.
+    const int frameColumn = firstCheckBox.boxes.front().x0;
     int framed = 0;
-    for (int y = view.rows[8].Top(); y <= view.rows[17].Bottom(); ++y) {
+    for (int y = firstFramed.Top(); y <= lastFramed.Bottom(); ++y) {
         framed += Near(image.At(frameColumn, y), view.background.r, view.background.g,
                        view.background.b, 12)
                       ? 0
                       : 1;
     }
-    EXPECT_EQ(framed, view.rows[17].Bottom() - view.rows[8].Top() + 1);
+    EXPECT_EQ(framed, lastFramed.Bottom() - firstFramed.Top() + 1);
 }
 
 TEST_F(PanelInProcess, StaysOnTheRightEdgeThroughReshapes) {
@@ -363,10 +403,10 @@ TEST_F(PanelInProcess, StaysOnTheRightEdgeThroughReshapes) {
         EXPECT_EQ(h, size.height);
         if (size.height == 720) {
             EXPECT_EQ(w, size.width - panelWidth);
-            EXPECT_EQ(view.rows.size(), kRowCount);
+            EXPECT_EQ(view.rows.size(), Rows().size());
         } else {
             EXPECT_GT(size.width - w, panelWidth) << "room for the scroll bar";
-            EXPECT_LT(view.rows.size(), kRowCount);
+            EXPECT_LT(view.rows.size(), Rows().size());
         }
         // The world's projection spans exactly the viewport left beside the panel.
         GLint viewport[4];
@@ -394,7 +434,7 @@ TEST_F(PanelInProcess, WindowWithoutAreaSkipsThePanelAndGetsItBack) {
     panel::HandleReshape(1280, 720);
     Frames(3);
     EXPECT_EQ(ViewportWidth(), 1280 - panelWidth);
-    EXPECT_EQ(FindPanel(Shown()).rows.size(), kRowCount);
+    EXPECT_EQ(FindPanel(Shown()).rows.size(), Rows().size());
 }
 
 TEST_F(PanelInProcess, DrawingLeavesEveryOpenGlStateAsItFoundIt) {
@@ -481,9 +521,13 @@ TEST_F(PanelInProcess, DrawingLeavesEveryOpenGlStateAsItFoundIt) {
         EXPECT_EQ(before[i], after[i]) << "state #" << i;
     }
     // The panel did draw: its controls are in the back buffer.
-    EXPECT_EQ(FindPanel(testing_support::ReadWindow(GL_BACK)).rows.size(), kRowCount);
+    EXPECT_EQ(FindPanel(testing_support::ReadWindow(GL_BACK)).rows.size(), Rows().size());
     glDeleteTextures(1, &texture);
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Number fields
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(PanelInProcess, SpinnersTakeTypedValuesWithinTheirLimits) {
     struct Case {
@@ -628,24 +672,20 @@ TEST_F(PanelInput, HeldStepButtonsActAtOnceWithinTheirLimits) {
     }
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Check boxes, the list and the buttons
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(PanelInProcess, CheckBoxesEditTheirFlags) {
     Settings& settings = CurrentSettings();
-    const std::pair<const char*, int32*> boxes[] = {
-        {"Sleep", &settings.enableSleep},
-        {"Warm Starting", &settings.enableWarmStarting},
-        {"Time of Impact", &settings.enableContinuous},
-        {"Sub-Stepping", &settings.enableSubStepping},
-        {"Shapes", &settings.drawShapes},
-        {"Joints", &settings.drawJoints},
-        {"AABBs", &settings.drawAABBs},
-        {"Contact Points", &settings.drawContactPoints},
-        {"Contact Normals", &settings.drawContactNormals},
-        {"Contact Impulses", &settings.drawContactImpulses},
-        {"Friction Impulses", &settings.drawFrictionImpulses},
-        {"Center of Masses", &settings.drawCentersOfMass},
-        {"Statistics", &settings.drawStats},
-        {"Profile", &settings.drawProfile},
-    };
+    std::vector<std::pair<const char*, int32*>> boxes;
+    for (const panel::Control& control : panel::Controls()) {
+        if (control.kind == panel::ControlKind::CheckBox ||
+            control.kind == panel::ControlKind::FramedCheckBox) {
+            boxes.push_back({control.label, &(settings.*control.setting)});
+        }
+    }
+    ASSERT_FALSE(boxes.empty());
     // Clicking changes nothing of the layout: the panel is found once.
     const PanelView view = View();
     for (const auto& [label, flag] : boxes) {
@@ -692,13 +732,13 @@ TEST_F(PanelInProcess, PickingTheCurrentTestFromTheListChangesNothing) {
         item = TextWidth(open, list.x0, y, list.x1 - list.Height(), y) > 0 ? y + 4 : -1;
     }
     ASSERT_GT(item, 0) << "the list did not open";
-    EXPECT_NE(View().rows.size(), kRowCount) << "open, the list covers other controls";
+    EXPECT_NE(View().rows.size(), Rows().size()) << "open, the list covers other controls";
     const int32 steps = CurrentTest()->m_stepCount;
     Click(list.CenterX(), item);
     EXPECT_EQ(shell_state::TestSelection(), 0);
     EXPECT_EQ(CurrentTest(), test);
     EXPECT_GT(CurrentTest()->m_stepCount, steps) << "the same test, still stepping";
-    EXPECT_EQ(View().rows.size(), kRowCount) << "closed again";
+    EXPECT_EQ(View().rows.size(), Rows().size()) << "closed again";
 }
 
 TEST_F(PanelInProcess, SingleStepAdvancesExactlyOneStep) {
@@ -733,6 +773,10 @@ TEST_F(PanelInProcess, RestartMakesANewTestAndKeepsTheView) {
     EXPECT_LE(CurrentTest()->m_stepCount, 3);
     EXPECT_EQ(shell_state::ViewZoom(), zoom);
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Keys, clicks and the wheel between the panel and the shell
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(PanelInProcess, TextBeingEditedKeepsTheKeysFromTheShell) {
     ClickControl("Vel Iters");
@@ -820,28 +864,18 @@ TEST_F(PanelInProcess, WheelScrollsAPanelTallerThanTheWindow) {
     EXPECT_EQ(shell_state::ViewZoom(), zoom);
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Tooltips
+//-------------------------------------------------------------------------------------------------
+
 // Every control shows a tooltip of its own while hovered, the heading "Tests" the whole table of
 // keys and mouse, and nothing else on screen changes; when the pointer leaves, the picture is as
 // before.
 TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
     CurrentSettings().pause = 1;  // a still world: any pixel that changes is the panel's doing
     const PanelView view = View();
-    ASSERT_EQ(view.rows.size(), kRowCount);
-    // The picture once it has settled: a tooltip takes a few frames to size and place itself.
-    auto hover = [&](int x, int y) {
-        panel::HandlePassiveMotion(x, y);
-        // Frames for longer than a tooltip waits for the pointer to rest.
-        const auto rested = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-        testing_support::RunFramesUntil([&] { return std::chrono::steady_clock::now() > rested; });
-        Image last = Shown();
-        for (int frame = 0; frame < 30; ++frame) {
-            Frames(1);
-            Image now = Shown();
-            if (frame >= 2 && !ChangeOutside(last, now, Box{0, 0, -1, -1}).Any()) break;
-            last = std::move(now);
-        }
-        return last;
-    };
+    ASSERT_EQ(view.rows.size(), Rows().size());
+    auto hover = [this](int x, int y) { return Hovered(x, y); };
     const Image idle = hover(10, 300);
 
     int x = 0;
@@ -853,7 +887,7 @@ TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
         << "a line of text per key and mouse action, and the line above them";
 
     std::map<size_t, std::string> seen{{keys.digest, "Tests"}};
-    for (const ExpectedRow& expected : kRows) {
+    for (const ExpectedRow& expected : Rows()) {
         ClickPoint(view, expected.label, &x, &y);
         const Change change =
             ChangeOutside(idle, hover(x, y), RowBox(view.rows[RowOf(expected.label)]));
@@ -865,6 +899,42 @@ TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
     const Image after = hover(10, 300);
     EXPECT_FALSE(ChangeOutside(idle, after, Box{0, 0, -1, -1}).Any()) << "the tooltip stays";
 }
+
+// The shell running a test that leaves the world's own drawing on.
+class PanelWithAnotherTest : public PanelInProcess {
+protected:
+    void SetUp() override {
+        testing_support::UseRecordingTestInShell();
+        PanelInProcess::SetUp();
+    }
+};
+
+// The tooltips of the world's drawing options speak of the test that runs: the demo's add that
+// they change nothing there (the program's own tooltip test sees that note); another test's say
+// only what the option draws.
+TEST_F(PanelWithAnotherTest, WorldDrawingTooltipsSayNothingOfTheDemo) {
+    CurrentSettings().pause = 1;
+    const PanelView view = View();
+    ASSERT_EQ(view.rows.size(), Rows().size());
+    const Image idle = Hovered(10, 300);
+    // The lines of each option's own text at the tooltip's width; the demo's note adds two.
+    const struct {
+        const char* label;
+        int lines;
+    } cases[] = {{"Shapes", 1}, {"Joints", 1}, {"AABBs", 2}, {"Center of Masses", 2}};
+    for (const auto& c : cases) {
+        int x = 0;
+        int y = 0;
+        ClickPoint(view, c.label, &x, &y);
+        const Change change = ChangeOutside(idle, Hovered(x, y), RowBox(view.rows[RowOf(c.label)]));
+        ExpectTooltip(change, c.label);
+        EXPECT_EQ(change.textLines, c.lines) << c.label << ": its own text, no note";
+    }
+}
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The keys-and-mouse table
+//-------------------------------------------------------------------------------------------------
 
 // The heading's table is the README's, in the same words and order.
 TEST(PanelHelp, KeysTableIsTheReadmes) {
@@ -889,7 +959,7 @@ TEST(PanelHelp, KeysTableIsTheReadmes) {
 }
 
 //-------------------------------------------------------------------------------------------------
-// The real program, driven by X events
+// [SECTION] The real program, driven by X events
 //-------------------------------------------------------------------------------------------------
 
 // The panel once all its controls show.
@@ -897,7 +967,7 @@ PanelView WaitForPanel(const RunningProgram& program) {
     PanelView view;
     EXPECT_TRUE(Eventually([&] {
         view = FindPanel(program.Screenshot());
-        return view.rows.size() == kRowCount;
+        return view.rows.size() == Rows().size();
     })) << "found "
         << view.rows.size() << " rows";
     return view;
@@ -913,7 +983,7 @@ void ClickControl(const RunningProgram& program, const PanelView& view, const ch
 TEST(PanelProgram, PauseButtonTogglesThePauseBanner) {
     RunningProgram program;
     const PanelView view = WaitForPanel(program);
-    ASSERT_EQ(view.rows.size(), kRowCount);
+    ASSERT_EQ(view.rows.size(), Rows().size());
     const int lines = TextLines(program.Screenshot(), view.left);
     ASSERT_GE(lines, 1);
 
@@ -927,7 +997,7 @@ TEST(PanelProgram, PauseButtonTogglesThePauseBanner) {
 TEST(PanelProgram, StatisticsAndProfileAddTheirLines) {
     RunningProgram program;
     const PanelView view = WaitForPanel(program);
-    ASSERT_EQ(view.rows.size(), kRowCount);
+    ASSERT_EQ(view.rows.size(), Rows().size());
     const int lines = TextLines(program.Screenshot(), view.left);
     auto showsLines = [&](int count) {
         return Eventually([&] { return TextLines(program.Screenshot(), view.left) == count; });
@@ -946,7 +1016,7 @@ TEST(PanelProgram, StatisticsAndProfileAddTheirLines) {
 TEST(PanelProgram, KeysTypedIntoASpinnerStayThere) {
     RunningProgram program;
     const PanelView view = WaitForPanel(program);
-    ASSERT_EQ(view.rows.size(), kRowCount);
+    ASSERT_EQ(view.rows.size(), Rows().size());
     const int lines = TextLines(program.Screenshot(), view.left);
     const Box field = view.rows[RowOf("Hertz")].boxes.front();
     auto fieldPixels = [&] {
@@ -980,7 +1050,7 @@ TEST(PanelProgram, KeysTypedIntoASpinnerStayThere) {
 TEST(PanelProgram, HoverShowsATooltipAndChangesNothingElse) {
     RunningProgram program;
     const PanelView view = WaitForPanel(program);
-    ASSERT_EQ(view.rows.size(), kRowCount);
+    ASSERT_EQ(view.rows.size(), Rows().size());
     program.Key("p");  // a still world
     program.Xdotool("mousemove --window %w 10 300");
     testing_support::Sleep(0.5);
@@ -1011,7 +1081,7 @@ TEST(PanelProgram, HoverShowsATooltipAndChangesNothingElse) {
 TEST(PanelProgram, QuitEndsTheProgramWithStatusZero) {
     RunningProgram program;
     const PanelView view = WaitForPanel(program);
-    ASSERT_EQ(view.rows.size(), kRowCount);
+    ASSERT_EQ(view.rows.size(), Rows().size());
     ClickControl(program, view, "Quit");
     EXPECT_EQ(program.WaitForExit(10.0), 0);
 }
@@ -1019,7 +1089,7 @@ TEST(PanelProgram, QuitEndsTheProgramWithStatusZero) {
 TEST(PanelProgram, FollowsTheWindowThroughReshapes) {
     RunningProgram program;
     const PanelView start = WaitForPanel(program);
-    ASSERT_EQ(start.rows.size(), kRowCount);
+    ASSERT_EQ(start.rows.size(), Rows().size());
     const int panelWidth = 1280 - start.left;
 
     program.Xdotool("windowsize %w 800 500");
@@ -1031,7 +1101,7 @@ TEST(PanelProgram, FollowsTheWindowThroughReshapes) {
                small.left < 800 - panelWidth;
     }));
     // Right edge on the window's, the scroll bar beside the controls, the world to its left.
-    EXPECT_LT(small.rows.size(), kRowCount);
+    EXPECT_LT(small.rows.size(), Rows().size());
     EXPECT_EQ(small.rows.front().boxes.front().x0 - small.left,
               start.rows.front().boxes.front().x0 - start.left);
     const Image image = program.Screenshot();

@@ -15,9 +15,11 @@
 #include "shell/shell.h"
 #include "support/gl_window.h"
 #include "support/image.h"
+#include "support/private_display.h"
 #include "support/recording_test.h"
 #include "support/shell_input.h"
 #include "support/view_probe.h"
+#include "tools/demo_shell.h"
 
 using testing_support::CurrentRecordingTest;
 using testing_support::Image;
@@ -308,6 +310,32 @@ TEST(ShellWithDemo, FrameCentresTheViewWhereTheCarWasWhenTheStepBegan) {
     SimulationLoop();
     EXPECT_EQ(ViewCenter(), center);
     EXPECT_TRUE(ProjectionIsIdentity());
+}
+
+// The tools that measure the demo start the shell on the test the registry names "Kestover" and
+// make sure it is the demo.
+TEST(ShellWithDemo, ToolsStartOnTheTestTheyNameAndOnNoOther) {
+    EXPECT_FALSE(ChooseFirstTest("No such test"));
+    testing_support::UsePrivateDisplay();
+    char name[] = "kestover-tool";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    const tarvik_Kestover* demo = StartShellWithDemo(name, &argc, argv, FramePacing::Manual);
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(demo, shell_state::CurrentTest());
+    EXPECT_STREQ(g_testEntries[shell_state::TestIndex()].name, "Kestover");
+}
+
+TEST(ShellWithAnotherTest, ToolsRefuseATestOfTheDemosNameThatIsNotTheDemo) {
+    testing_support::UseRecordingTestInShell();
+    testing_support::UsePrivateDisplay();
+    char name[] = "kestover-tool";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(StartShellWithDemo(name, &argc, argv, FramePacing::Manual), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kestover-tool: the test named \"Kestover\" is not the Kestover demo\n");
 }
 
 TEST_F(ShellView, TimerRequestsAFrameAtMostEvery16Milliseconds) {

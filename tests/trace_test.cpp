@@ -208,9 +208,11 @@ std::string DemoState() {
               << body->GetAngularVelocity() << '\n';
     }
     for (const auto& particle : demo->m_particlePool) {
-        state << particle->life << ' ' << demo->m_smokeParticles.count(particle.get())
-              << demo->m_sparkParticles.count(particle.get())
-              << demo->m_dirtParticles.count(particle.get()) << '\n';
+        state << particle->life << ' ';
+        for (const ParticleKind& kind : kParticleKinds) {
+            state << (demo->*kind.particles).count(particle.get());
+        }
+        state << '\n';
     }
     state << demo->m_steelConcreteContacts.size() << ' ' << demo->m_rubberConcreteContacts.size()
           << ' ' << demo->m_steelDirtContacts.size() << ' ' << demo->m_rubberDirtContacts.size();

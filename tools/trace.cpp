@@ -20,6 +20,7 @@
 #include "demo/kestover.h"
 #include "shell/shell.h"
 #include "shell/usage.h"
+#include "tools/demo_shell.h"
 #include "tools/private_display.h"
 
 namespace {
@@ -86,15 +87,26 @@ std::string ParseSegment(const std::string& text, Segment* segment) {
     return "";
 }
 
-void PrintState(int frame) {
-    const auto* demo = dynamic_cast<const tarvik_Kestover*>(shell_state::CurrentTest());
+void PrintState(const tarvik_Kestover* demo, int frame) {
     const b2Body* car = demo->m_carBody;
     const b2Vec2 position = car->GetPosition();
-    std::printf("%d %.6f %.6f %.6f %.6f %zu %zu %zu %zu\n", frame, static_cast<double>(position.x),
+    std::printf("%d %.6f %.6f %.6f %.6f %zu", frame, static_cast<double>(position.x),
                 static_cast<double>(position.y), static_cast<double>(car->GetAngle()),
-                static_cast<double>(car->GetLinearVelocity().Length()), demo->m_particlePool.size(),
-                demo->m_smokeParticles.size(), demo->m_sparkParticles.size(),
-                demo->m_dirtParticles.size());
+                static_cast<double>(car->GetLinearVelocity().Length()),
+                demo->m_particlePool.size());
+    for (const ParticleKind& kind : kParticleKinds) {
+        std::printf(" %zu", (demo->*kind.particles).size());
+    }
+    std::printf("\n");
+}
+
+// The columns of PrintState: one per particle kind after the pool's records.
+void PrintColumns() {
+    std::printf("# frame x y angle speed records");
+    for (const ParticleKind& kind : kParticleKinds) {
+        std::printf(" %s", kind.name);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -141,9 +153,12 @@ int main(int argc, char** argv) {
     char geometry[] = "400x200";
     int windowingArgc = 3;
     char* windowingArgv[] = {argv[0], geometryOption, geometry, nullptr};
-    StartShell(&windowingArgc, windowingArgv, FramePacing::Manual);
+    if (StartShellWithDemo(program, &windowingArgc, windowingArgv, FramePacing::Manual) ==
+        nullptr) {
+        return 1;
+    }
 
-    std::printf("# frame x y angle speed records smoke spark dirt\n");
+    PrintColumns();
     int frame = 0;
     for (const Segment& segment : segments) {
         for (const char key : segment.keys) {
@@ -153,7 +168,14 @@ int main(int argc, char** argv) {
             SimulationLoop();
             ++frame;
             if (frame % kReportInterval == 0 || frame == totalFrames) {
-                PrintState(frame);
+                // 'r' makes the demo anew; '[' and ']' could switch to another test.
+                const tarvik_Kestover* demo = CurrentDemo();
+                if (demo == nullptr) {
+                    std::fprintf(stderr, "%s: the keys switched to a test other than \"%s\"\n",
+                                 program, tarvik_Kestover::kName);
+                    return 1;
+                }
+                PrintState(demo, frame);
             }
         }
         for (const char key : segment.keys) {

@@ -138,15 +138,18 @@ testing::AssertionResult NoParticleMeetsCarOrParticle(tarvik_Kestover& demo) {
 testing::AssertionResult EachRecordInOneKindSet(tarvik_Kestover& demo) {
     for (const auto& record : demo.m_particlePool) {
         simpleParticle* particle = record.get();
-        const size_t sets = demo.m_smokeParticles.count(particle) +
-                            demo.m_sparkParticles.count(particle) +
-                            demo.m_dirtParticles.count(particle);
+        size_t sets = 0;
+        for (const ParticleKind& kind : kParticleKinds) {
+            sets += (demo.*kind.particles).count(particle);
+        }
         if (sets != 1) {
             return testing::AssertionFailure() << "a record is in " << sets << " kind sets";
         }
     }
-    const size_t members =
-        demo.m_smokeParticles.size() + demo.m_sparkParticles.size() + demo.m_dirtParticles.size();
+    size_t members = 0;
+    for (const ParticleKind& kind : kParticleKinds) {
+        members += (demo.*kind.particles).size();
+    }
     if (members != demo.m_particlePool.size()) {
         return testing::AssertionFailure() << "the kind sets hold " << members << " records, the "
                                            << "pool " << demo.m_particlePool.size();
@@ -156,11 +159,10 @@ testing::AssertionResult EachRecordInOneKindSet(tarvik_Kestover& demo) {
 
 _particleType KindOf(tarvik_Kestover& demo, simpleParticle* particle) {
     EXPECT_TRUE(EachRecordInOneKindSet(demo));
-    if (demo.m_sparkParticles.count(particle) != 0) {
-        return PT_SPARK;
-    }
-    if (demo.m_dirtParticles.count(particle) != 0) {
-        return PT_DIRT;
+    for (const ParticleKind& kind : kParticleKinds) {
+        if ((demo.*kind.particles).count(particle) != 0) {
+            return kind.type;
+        }
     }
     return PT_SMOKE;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ private:
     Settings m_settings;
     int m_frame = 0;
     long m_spawned = 0;
-    std::array<long, 3> m_spawnedByKind{};
+    std::array<long, std::size(kParticleKinds)> m_spawnedByKind{};
     std::vector<simpleParticle*> m_spawnedLastFrame;
 };
 
@@ -73,8 +74,7 @@ private:
 testing::AssertionResult ContactSetsMatchWorld(tarvik_Kestover& demo);
 // No contact, touching or not, joins a particle to the car or to another particle.
 testing::AssertionResult NoParticleMeetsCarOrParticle(tarvik_Kestover& demo);
-// Each record of the pool is in exactly one of the three kind sets, and the sets hold nothing
-// else.
+// Each record of the pool is in exactly one of the kind sets, and the sets hold nothing else.
 testing::AssertionResult EachRecordInOneKindSet(tarvik_Kestover& demo);
 
 // The kind set a record is in; fails the calling test when it is in none or several.

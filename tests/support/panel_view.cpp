@@ -10,6 +10,9 @@
 #include <tuple>
 #include <utility>
 
+#include "shell/panel.h"
+#include "shell/settings.h"
+
 namespace testing_support {
 
 int Row::Bottom() const {
@@ -118,9 +121,59 @@ std::vector<Box> FullWidthButtons(const PanelView& view) {
     return buttons;
 }
 
+const std::vector<ExpectedRow>& Rows() {
+    static const std::vector<ExpectedRow> rows = [] {
+        std::vector<ExpectedRow> found;
+        for (const panel::Control& control : panel::Controls()) {
+            switch (control.kind) {
+                case panel::ControlKind::TestList:
+                    found.push_back({g_testEntries[0].name, Kind::List});
+                    break;
+                case panel::ControlKind::WholeField:
+                case panel::ControlKind::NumberField:
+                    found.push_back({control.label, Kind::Spinner});
+                    break;
+                case panel::ControlKind::CheckBox:
+                    found.push_back({control.label, Kind::CheckBox});
+                    break;
+                case panel::ControlKind::FramedCheckBox:
+                    found.push_back({control.label, Kind::DrawCheckBox});
+                    break;
+                case panel::ControlKind::Button:
+                    found.push_back({control.label, Kind::Button});
+                    break;
+                case panel::ControlKind::Heading:
+                case panel::ControlKind::Separator:
+                case panel::ControlKind::Frame: break;  // not a frame tall
+            }
+        }
+        return found;
+    }();
+    return rows;
+}
+
+size_t FirstRowOf(Kind kind) {
+    const std::vector<ExpectedRow>& rows = Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == kind) return i;
+    }
+    ADD_FAILURE() << "no row of the kind";
+    return 0;
+}
+
+size_t LastRowOf(Kind kind) {
+    const std::vector<ExpectedRow>& rows = Rows();
+    for (size_t i = rows.size(); i > 0; --i) {
+        if (rows[i - 1].kind == kind) return i - 1;
+    }
+    ADD_FAILURE() << "no row of the kind";
+    return 0;
+}
+
 size_t RowOf(const char* label) {
-    for (size_t i = 0; i < kRowCount; ++i) {
-        if (std::string(kRows[i].label) == label) return i;
+    const std::vector<ExpectedRow>& rows = Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (std::string(rows[i].label) == label) return i;
     }
     ADD_FAILURE() << "no control " << label;
     return 0;

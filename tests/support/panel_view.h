@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <iterator>
 #include <vector>
 
 #include "support/image.h"
@@ -44,40 +43,20 @@ PanelView FindPanel(const Image& image);
 // The rows that hold one box across most of the panel, top to bottom: the panel's buttons.
 std::vector<Box> FullWidthButtons(const PanelView& view);
 
-// The panel's 22 rows of frame-tall controls, in order. Text, the separator and the "Draw" frame
-// lie between them.
+// The panel's rows of frame-tall controls, in order, as its table of controls lists them (the
+// list's row is labelled with the test it shows at start). Text, the separator and the "Draw"
+// frame lie between them.
 enum class Kind { List, Spinner, CheckBox, DrawCheckBox, Button };
 struct ExpectedRow {
     const char* label;
     Kind kind;
 };
-inline constexpr ExpectedRow kRows[] = {
-    {"Kestover", Kind::List},  // the list shows the selected test
-    {"Vel Iters", Kind::Spinner},
-    {"Pos Iters", Kind::Spinner},
-    {"Hertz", Kind::Spinner},
-    {"Sleep", Kind::CheckBox},
-    {"Warm Starting", Kind::CheckBox},
-    {"Time of Impact", Kind::CheckBox},
-    {"Sub-Stepping", Kind::CheckBox},
-    {"Shapes", Kind::DrawCheckBox},
-    {"Joints", Kind::DrawCheckBox},
-    {"AABBs", Kind::DrawCheckBox},
-    {"Contact Points", Kind::DrawCheckBox},
-    {"Contact Normals", Kind::DrawCheckBox},
-    {"Contact Impulses", Kind::DrawCheckBox},
-    {"Friction Impulses", Kind::DrawCheckBox},
-    {"Center of Masses", Kind::DrawCheckBox},
-    {"Statistics", Kind::DrawCheckBox},
-    {"Profile", Kind::DrawCheckBox},
-    {"Pause", Kind::Button},
-    {"Single Step", Kind::Button},
-    {"Restart", Kind::Button},
-    {"Quit", Kind::Button},
-};
-inline constexpr size_t kRowCount = std::size(kRows);
+const std::vector<ExpectedRow>& Rows();
+// The first and the last of the rows of a kind.
+size_t FirstRowOf(Kind kind);
+size_t LastRowOf(Kind kind);
 
-// The index of the row with the label in kRows; fails the calling test when there is none.
+// The index of the row with the label in Rows(); fails the calling test when there is none.
 size_t RowOf(const char* label);
 
 // Where to click to act on a control: a check box or button itself, a spinner's text field.
