@@ -724,6 +724,12 @@ void Create(int window, const Bindings& shellBindings) {
     }
 }
 
+void ReleaseKeys() {
+    if (panelState.created) {
+        ImGui::GetIO().AddFocusEvent(false);  // the next frame lets go of every key
+    }
+}
+
 void GetViewportArea(int32* x, int32* y, int32* w, int32* h) {
     *x = 0;
     *y = 0;

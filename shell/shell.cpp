@@ -15,6 +15,7 @@
 #include "shell/held_keys.h"
 #include "shell/leak_check.h"
 #include "shell/panel.h"
+#include "shell/window_watch.h"
 
 namespace {
 
@@ -70,6 +71,15 @@ void ReplaceTest() {
 }
 
 void ResizeView() { Resize(width, height); }
+
+// The window lost the keyboard focus, so the releases of the keys held now go elsewhere: each is
+// let go as if its release had come, and the next press of any key acts.
+void ReleaseHeldKeys() {
+    for (const unsigned char key : heldKeys.ReleaseAll()) {
+        KeyboardUp(key, 0, 0);
+    }
+    panel::ReleaseKeys();
+}
 
 }  // namespace
 
@@ -129,7 +139,11 @@ void SimulationLoop() {
 }
 
 void Timer(int) {
-    EndIfWindowDestroyed();
+    const WindowNews news = ReadWindowNews();
+    EndIfWindowDestroyed(news.destroyed);
+    if (news.focusLost) {
+        ReleaseHeldKeys();
+    }
     glutSetWindow(mainWindow);
     glutPostRedisplay();
     glutTimerFunc(framePeriod, Timer, 0);
@@ -286,6 +300,7 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();
     HeldKeys::UseDetectableAutoRepeat();
+    WatchWindow();
     WatchExitPaths();
 
     glutDisplayFunc(SimulationLoop);
