@@ -17,6 +17,9 @@
 #include "shell/panel.h"
 #include "shell/window_watch.h"
 
+// Last: the X headers define macros that clash with names in the headers above.
+#include <X11/keysym.h>
+
 namespace {
 
 constexpr float kViewHalfHeight = 25.0f;  // metres at zoom 1
@@ -71,6 +74,19 @@ void ReplaceTest() {
 }
 
 void ResizeView() { Resize(width, height); }
+
+// The windowing library reports Ctrl+[ and Ctrl+3 as character 27, as it does the Escape key.
+// Without Ctrl only the Escape key gives 27; with Ctrl the X server tells which key is down. A
+// key already let go when it is asked (a scripted tap) is taken for a chord, not for Escape:
+// losing the program to a chord would be worse than a Ctrl+Escape that must be pressed again.
+// Returns the key the shell acts on: 27 for the Escape key, '[' for Ctrl+[, 0 for another chord
+// that gives 27; any other key unchanged. Call only from the key callback.
+unsigned char ShellKey(unsigned char key) {
+    if (key != 27 || (glutGetModifiers() & GLUT_ACTIVE_CTRL) == 0 || KeyIsDown(XK_Escape)) {
+        return key;
+    }
+    return KeyIsDown(XK_bracketleft) ? '[' : 0;
+}
 
 // The window lost the keyboard focus, so the releases of the keys held now go elsewhere: each is
 // let go as if its release had come, and the next press of any key acts.
@@ -168,7 +184,7 @@ void Keyboard(unsigned char key, int, int) {
     // toggles or held drive keys, for which a repeat adds nothing either. Zoom, restart, the
     // bomb and the test list repeat while their key is held.
     const bool repeat = heldKeys.Press(key);
-    switch (key) {
+    switch (ShellKey(key)) {
         case 27: Exit(0); break;
         case 'z':
             viewZoom = b2Min(viewZoom * kZoomOutFactor, kMaxZoom);

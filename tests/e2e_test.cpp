@@ -217,6 +217,20 @@ bool RequestWindowSize(unsigned long window, unsigned width, unsigned height) {
     return lastXError == 0;
 }
 
+// Runs `keys`, then types 4 and waits until the status line shows the toggle, by when every key
+// sent before it has been handled. True when the program still runs then.
+bool StillRunningAfter(RunningProgram& program, const std::function<void()>& keys) {
+    const auto status = [&] {
+        const Image image = program.Screenshot();
+        return TextFootprint(image, TextBand(kStatusBaseline), WorldWidth(image));
+    };
+    const auto before = status();
+    keys();
+    program.Key("4");
+    Eventually([&] { return !program.Running() || status() != before; }, kPatience);
+    return program.Running();
+}
+
 }  // namespace
 
 TEST(EndToEnd, WindowShowsTrackAndCarInTheirColoursOnBlack) {
@@ -499,6 +513,20 @@ INSTANTIATE_TEST_SUITE_P(
                  [](RunningProgram& program) {
                      program.KeyDown("d");
                      Sleep(0.3);
+                     program.Key("Escape");
+                 },
+                 0, nullptr},
+        // The windowing library reports both chords as character 27, as it does Escape.
+        ExitPath{"CtrlBracketAndCtrlThreeDoNotQuit",
+                 [](RunningProgram& program) {
+                     ASSERT_TRUE(StillRunningAfter(program, [&] {
+                         program.Key("ctrl+bracketleft ctrl+3");
+                         for (const char* chord : {"ctrl+bracketleft", "ctrl+3"}) {
+                             program.KeyDown(chord);
+                             Sleep(0.3);  // held while the program looks
+                             program.KeyUp(chord);
+                         }
+                     }));
                      program.Key("Escape");
                  },
                  0, nullptr},
