@@ -585,6 +585,13 @@ void HandleKeyboard(unsigned char key, int x, int y) {
         Feed([=] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
         return;
     }
+    // Escape closes an open list of the panel, as it does any drop-down, instead of reaching the
+    // shell, which would quit.
+    if (panelState.created && key == 27 &&
+        ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+        ImGui::ClosePopupsOverWindow(nullptr, true);
+        return;
+    }
     if (panelState.shellKeyboard) {
         panelState.shellKeyboard(key, x, y);
     }

@@ -217,6 +217,12 @@ bool RequestWindowSize(unsigned long window, unsigned width, unsigned height) {
     return lastXError == 0;
 }
 
+// The panel's list of tests is open: it covers the controls below it.
+bool TestsListOpen(const RunningProgram& program) {
+    return testing_support::FindPanel(program.Screenshot()).rows.size() !=
+           testing_support::kRowCount;
+}
+
 // Runs `keys`, then types 4 and waits until the status line shows the toggle, by when every key
 // sent before it has been handled. True when the program still runs then.
 bool StillRunningAfter(RunningProgram& program, const std::function<void()>& keys) {
@@ -516,6 +522,21 @@ INSTANTIATE_TEST_SUITE_P(
                      program.Key("Escape");
                  },
                  0, nullptr},
+        // Escape closes the open list first, as it does any drop-down; the next one quits.
+        ExitPath{
+            "EscapeClosesTheTestsListFirst",
+            [](RunningProgram& program) {
+                const Box list =
+                    testing_support::FindPanel(program.Screenshot()).rows.front().boxes.front();
+                program.Click(list.CenterX(), list.CenterY());
+                ASSERT_TRUE(Eventually([&] { return TestsListOpen(program); }));
+                program.Key("Escape");
+                EXPECT_TRUE(
+                    Eventually([&] { return !program.Running() || !TestsListOpen(program); }));
+                ASSERT_TRUE(program.Running()) << "the first Escape quit";
+                program.Key("Escape");
+            },
+            0, nullptr},
         // The windowing library reports both chords as character 27, as it does Escape.
         ExitPath{"CtrlBracketAndCtrlThreeDoNotQuit",
                  [](RunningProgram& program) {
