@@ -102,6 +102,19 @@ bool HasArea() { return panelState.windowWidth > 0 && panelState.windowHeight > 
 
 bool InsidePanel(int x) { return HasArea() && x >= panelState.windowWidth - panelState.panelWidth; }
 
+// The shell's variables that the controls are bound to, as they stand. Every field is 4 bytes
+// wide, so the records hold no padding and compare byte for byte.
+struct BoundValues {
+    Settings settings;
+    float hz;
+    int32 testSelection;
+};
+
+BoundValues ReadBoundValues() {
+    const Bindings& bindings = panelState.bindings;
+    return {*bindings.settings, *bindings.hz, *bindings.testSelection};
+}
+
 //-------------------------------------------------------------------------------------------------
 // [SECTION] OpenGL state
 //-------------------------------------------------------------------------------------------------
@@ -498,7 +511,14 @@ int RunFrame(bool render) {
     ImGui::SetNextWindowSize(ImVec2(0.0f, io.DisplaySize.y), ImGuiCond_Always);
     ImGui::Begin("Control panel", nullptr, kWindowFlags);
     panelState.hoveredThisFrame = false;
+    const BoundValues before = ReadBoundValues();
     DrawControls();
+    // A control that wrote its variable has the main window redrawn, so that the change also
+    // runs a frame at once rather than waiting for the frame timer.
+    const BoundValues after = ReadBoundValues();
+    if (std::memcmp(&before, &after, sizeof before) != 0) {
+        glutPostRedisplay();
+    }
     if (!panelState.hoveredThisFrame) {
         panelState.hoveredLabel = nullptr;
     }
