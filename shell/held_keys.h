@@ -24,5 +24,5 @@ private:
     static unsigned PhysicalKey(unsigned char key);
 
     std::bitset<512> m_held;
-    std::array<unsigned char, 512> m_pressedAs{};  // per held key
+    std::array<unsigned char, 512> m_pressedAs{};  // the character each key was last pressed as
 };

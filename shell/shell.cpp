@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,9 +17,6 @@
 #include "shell/leak_check.h"
 #include "shell/panel.h"
 #include "shell/window_watch.h"
-
-// Last: the X headers define macros that clash with names in the headers above.
-#include <X11/keysym.h>
 
 namespace {
 
