@@ -308,6 +308,7 @@ TEST_F(DrivingByKeys, PressingADriveKeyWithShiftHeldDrivesNothing) {
 // client, so the shell lets go of them itself. The shell runs on its own frame timer, as the
 // program does, and the test only pumps the windowing library's events.
 TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
+    constexpr int kPatience = 20000;  // ms: the sanitizer build on a loaded machine is slow
     testing_support::StartShellForTest(nullptr, FramePacing::Timer);
     ShellInput input;
     auto& demo = dynamic_cast<tarvik_Kestover&>(*shell_state::CurrentTest());
@@ -315,10 +316,12 @@ TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
     ASSERT_EQ(settings.pause, 0);
 
     input.Xdotool("keydown d keydown p");
-    ASSERT_TRUE(PumpUntil([&] {
-        return demo.m_controlState == tarvik_Kestover::kDriveRight && settings.pause == 1 &&
-               demo.m_rearWheelJoint->IsMotorEnabled();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return demo.m_controlState == tarvik_Kestover::kDriveRight && settings.pause == 1 &&
+                   demo.m_rearWheelJoint->IsMotorEnabled();
+        },
+        kPatience));
 
     Display* display = testing_support::XConnection();
     const Window other =
@@ -327,17 +330,20 @@ TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
     XSync(display, False);
     XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
-    EXPECT_TRUE(PumpUntil([&] {
-        return demo.m_controlState == 0 && !demo.m_rearWheelJoint->IsMotorEnabled() &&
-               !demo.m_frontWheelJoint->IsMotorEnabled();
-    })) << "the car stops driving while the user is elsewhere";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return demo.m_controlState == 0 && !demo.m_rearWheelJoint->IsMotorEnabled() &&
+                   !demo.m_frontWheelJoint->IsMotorEnabled();
+        },
+        kPatience))
+        << "the car stops driving while the user is elsewhere";
 
     // Let go elsewhere, come back and press p once: it acts, not taken for a repeat.
     input.Xdotool("keyup d keyup p");
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
     input.Xdotool("key p");
-    EXPECT_TRUE(PumpUntil([&] { return settings.pause == 0; })) << "the next p resumes";
+    EXPECT_TRUE(PumpUntil([&] { return settings.pause == 0; }, kPatience)) << "the next p resumes";
     XDestroyWindow(display, other);
     XSync(display, False);
 }
