@@ -10,6 +10,9 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <vector>
@@ -48,7 +51,42 @@ public:
 
 class tarvik_Kestover : public Test {
 public:
-    using ContactSet = std::set<b2Contact*>;
+    // The touching contacts of one material pair, each once, in the order they began. A pass
+    // over a set spawns particles in its order, on which the simulation depends: the world
+    // reports contacts in an order that every construction repeats, where an order by address
+    // may differ from one construction to the next.
+    class ContactSet {
+    public:
+        using const_iterator = std::vector<b2Contact*>::const_iterator;
+        using iterator = const_iterator;
+
+        ContactSet() = default;
+        ContactSet(std::initializer_list<b2Contact*> contacts) {
+            for (b2Contact* contact : contacts) {
+                insert(contact);
+            }
+        }
+        void insert(b2Contact* contact) {
+            if (count(contact) == 0) {
+                m_contacts.push_back(contact);
+            }
+        }
+        void erase(b2Contact* contact) {
+            m_contacts.erase(std::remove(m_contacts.begin(), m_contacts.end(), contact),
+                             m_contacts.end());
+        }
+        size_t count(b2Contact* contact) const {
+            return static_cast<size_t>(std::count(m_contacts.begin(), m_contacts.end(), contact));
+        }
+        size_t size() const { return m_contacts.size(); }
+        bool empty() const { return m_contacts.empty(); }
+        const_iterator begin() const { return m_contacts.begin(); }
+        const_iterator end() const { return m_contacts.end(); }
+        bool operator==(const ContactSet& other) const { return m_contacts == other.m_contacts; }
+
+    private:
+        std::vector<b2Contact*> m_contacts;
+    };
     using ParticleSet = std::set<simpleParticle*>;
 
     // One material pair: which contacts are of it, the set that keeps them while they touch, and

@@ -278,6 +278,49 @@ constexpr int kJointCount = static_cast<int>(std::size(kWheelJoints));
 
 b2Vec2 toVec2(const Vertex& v) { return b2Vec2(v.x, v.y); }
 
+// The spring of a wheel joint given by its frequency and damping ratio, as the joint that takes
+// those two values sets it: on the effective mass along the joint's axis, which counts the
+// chassis's turning about its centre as well as both bodies' masses. The library's
+// b2LinearStiffness uses the bodies' reduced mass alone, which makes this car's springs stiffer.
+// Call once the bodies are placed and have their fixtures.
+void setWheelSpring(b2WheelJointDef* def, float frequencyHz, float dampingRatio) {
+    const b2Body* a = def->bodyA;
+    const b2Body* b = def->bodyB;
+    const float mA = a->GetMass();
+    const float mB = b->GetMass();
+    const b2Vec2 cA = a->GetLocalCenter();
+    const b2Vec2 cB = b->GetLocalCenter();
+    // The library's inertia is about the body's origin; the spring's is about the centre.
+    const float iA = a->GetInertia() - mA * b2Dot(cA, cA);
+    const float iB = b->GetInertia() - mB * b2Dot(cB, cB);
+
+    const b2Vec2 ax = b2Mul(a->GetTransform().q, def->localAxisA);
+    const b2Vec2 rA = b2Mul(a->GetTransform().q, def->localAnchorA - cA);
+    const b2Vec2 rB = b2Mul(b->GetTransform().q, def->localAnchorB - cB);
+    const b2Vec2 d = b->GetWorldCenter() + rB - a->GetWorldCenter() - rA;
+    const float sAx = b2Cross(d + rA, ax);
+    const float sBx = b2Cross(rB, ax);
+
+    float invMass = 0.0f;
+    if (mA > 0.0f) {
+        invMass += 1.0f / mA;
+    }
+    if (mB > 0.0f) {
+        invMass += 1.0f / mB;
+    }
+    if (iA > 0.0f) {
+        invMass += sAx * sAx / iA;
+    }
+    if (iB > 0.0f) {
+        invMass += sBx * sBx / iB;
+    }
+    const float mass = invMass > 0.0f ? 1.0f / invMass : 0.0f;
+
+    const float omega = 2.0f * b2_pi * frequencyHz;
+    def->stiffness = mass * omega * omega;
+    def->damping = 2.0f * mass * dampingRatio * omega;
+}
+
 void createFixtures(b2Body* body, const BodyData& data) {
     b2FixtureDef fixtureDef;
     fixtureDef.friction = data.material.friction;
@@ -349,8 +392,7 @@ void tarvik_Kestover::buildScene() {
         jointDef.enableMotor = true;
         jointDef.motorSpeed = 0.0f;
         jointDef.maxMotorTorque = data.maxMotorTorque;
-        b2LinearStiffness(jointDef.stiffness, jointDef.damping, data.frequencyHz, data.dampingRatio,
-                          jointDef.bodyA, jointDef.bodyB);
+        setWheelSpring(&jointDef, data.frequencyHz, data.dampingRatio);
         joints[i] = m_world->CreateJoint(&jointDef);
     }
 

@@ -14,6 +14,8 @@ void WatchExitPaths();
 bool ExitUnderWay();
 
 // Ends the program with status 1 and one line on stderr once another client has destroyed the
-// main window, whether a frame in flight met the loss or nothing draws any more. Reads only what
-// the X server has already sent, so it is cheap enough for every tick of the frame timer.
-void EndIfWindowDestroyed();
+// main window: when the window watch tells of it (`destroyNotified`), or when a frame in flight
+// met the loss. The windowing library receives the window's DestroyNotify too but drops it, and a
+// destroyed window is first unmapped, which stops all drawing; so no X error need ever tell of
+// the loss, and only the watch is told in every case.
+void EndIfWindowDestroyed(bool destroyNotified);

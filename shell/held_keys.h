@@ -2,7 +2,9 @@
 // key can be told from a new press of it.
 #pragma once
 
+#include <array>
 #include <bitset>
+#include <vector>
 
 class HeldKeys {
 public:
@@ -13,6 +15,8 @@ public:
     // Records a press; true when the key was held already, which makes this press a repeat.
     bool Press(unsigned char key);
     void Release(unsigned char key);
+    // Lets go of every key; returns the characters the held keys were last pressed as.
+    std::vector<unsigned char> ReleaseAll();
 
 private:
     // The key's X keycode, which a character shares with its shifted forms ('4' and '$', 'a' and
@@ -20,4 +24,5 @@ private:
     static unsigned PhysicalKey(unsigned char key);
 
     std::bitset<512> m_held;
+    std::array<unsigned char, 512> m_pressedAs{};  // the character each key was last pressed as
 };

@@ -107,6 +107,19 @@ bool HasArea() { return panelState.windowWidth > 0 && panelState.windowHeight > 
 
 bool InsidePanel(int x) { return HasArea() && x >= panelState.windowWidth - panelState.panelWidth; }
 
+// The shell's variables that the controls are bound to, as they stand. Every field is 4 bytes
+// wide, so the records hold no padding and compare byte for byte.
+struct BoundValues {
+    Settings settings;
+    float hz;
+    int32 testSelection;
+};
+
+BoundValues ReadBoundValues() {
+    const Bindings& bindings = panelState.bindings;
+    return {*bindings.settings, *bindings.hz, *bindings.testSelection};
+}
+
 //-------------------------------------------------------------------------------------------------
 // [SECTION] OpenGL state
 //-------------------------------------------------------------------------------------------------
@@ -604,7 +617,14 @@ int RunFrame(bool render) {
     ImGui::SetNextWindowSize(ImVec2(0.0f, io.DisplaySize.y), ImGuiCond_Always);
     ImGui::Begin("Control panel", nullptr, kWindowFlags);
     panelState.hoveredThisFrame = false;
+    const BoundValues before = ReadBoundValues();
     DrawControls();
+    // A control that wrote its variable has the main window redrawn, so that the change also
+    // runs a frame at once rather than waiting for the frame timer.
+    const BoundValues after = ReadBoundValues();
+    if (std::memcmp(&before, &after, sizeof before) != 0) {
+        glutPostRedisplay();
+    }
     if (!panelState.hoveredThisFrame) {
         panelState.hoveredLabel = nullptr;
     }
@@ -691,6 +711,13 @@ void HandleReshape(int w, int h) {
 void HandleKeyboard(unsigned char key, int x, int y) {
     if (panelState.created && panelState.editingText) {
         Feed([=] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
+        return;
+    }
+    // Escape closes an open list of the panel, as it does any drop-down, instead of reaching the
+    // shell, which would quit.
+    if (panelState.created && key == 27 &&
+        ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+        ImGui::ClosePopupsOverWindow(nullptr, true);
         return;
     }
     if (panelState.shellKeyboard) {
@@ -839,6 +866,12 @@ void Create(int window, const Bindings& shellBindings) {
             width = panelState.panelWidth;
             panelState.panelWidth = RunFrame(false);
         }
+    }
+}
+
+void ReleaseKeys() {
+    if (panelState.created) {
+        ImGui::GetIO().AddFocusEvent(false);  // the next frame lets go of every key
     }
 }
 

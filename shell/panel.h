@@ -44,6 +44,9 @@ void HandleMouse(int button, int state, int x, int y);
 void HandleMotion(int x, int y);
 void HandlePassiveMotion(int x, int y);
 
+// The window lost the keyboard focus: every key the panel holds as down is let go.
+void ReleaseKeys();
+
 // Builds the panel in the given window, bound to the shell's variables, and lays it out once so
 // that its width is known before the first reshape.
 void Create(int window, const Bindings& bindings);

@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "shell/held_keys.h"
 #include "shell/leak_check.h"
 #include "shell/panel.h"
+#include "shell/window_watch.h"
 
 namespace {
 
@@ -71,6 +73,28 @@ void ReplaceTest() {
 }
 
 void ResizeView() { Resize(width, height); }
+
+// The windowing library reports Ctrl+[ and Ctrl+3 as character 27, as it does the Escape key.
+// Without Ctrl only the Escape key gives 27; with Ctrl the X server tells which key is down. A
+// key already let go when it is asked (a scripted tap) is taken for a chord, not for Escape:
+// losing the program to a chord would be worse than a Ctrl+Escape that must be pressed again.
+// Returns the key the shell acts on: 27 for the Escape key, '[' for Ctrl+[, 0 for another chord
+// that gives 27; any other key unchanged. Call only from the key callback.
+unsigned char ShellKey(unsigned char key) {
+    if (key != 27 || (glutGetModifiers() & GLUT_ACTIVE_CTRL) == 0 || KeyIsDown(XK_Escape)) {
+        return key;
+    }
+    return KeyIsDown(XK_bracketleft) ? '[' : 0;
+}
+
+// The window lost the keyboard focus, so the releases of the keys held now go elsewhere: each is
+// let go as if its release had come, and the next press of any key acts.
+void ReleaseHeldKeys() {
+    for (const unsigned char key : heldKeys.ReleaseAll()) {
+        KeyboardUp(key, 0, 0);
+    }
+    panel::ReleaseKeys();
+}
 
 }  // namespace
 
@@ -130,7 +154,11 @@ void SimulationLoop() {
 }
 
 void Timer(int) {
-    EndIfWindowDestroyed();
+    const WindowNews news = ReadWindowNews();
+    EndIfWindowDestroyed(news.destroyed);
+    if (news.focusLost) {
+        ReleaseHeldKeys();
+    }
     glutSetWindow(mainWindow);
     glutPostRedisplay();
     glutTimerFunc(framePeriod, Timer, 0);
@@ -155,7 +183,7 @@ void Keyboard(unsigned char key, int, int) {
     // toggles or held drive keys, for which a repeat adds nothing either. Zoom, restart, the
     // bomb and the test list repeat while their key is held.
     const bool repeat = heldKeys.Press(key);
-    switch (key) {
+    switch (ShellKey(key)) {
         case 27: Exit(0); break;
         case 'z':
             viewZoom = b2Min(viewZoom * kZoomOutFactor, kMaxZoom);
@@ -287,6 +315,7 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();
     HeldKeys::UseDetectableAutoRepeat();
+    WatchWindow();
     WatchExitPaths();
 
     glutDisplayFunc(SimulationLoop);

@@ -2,7 +2,8 @@
 // changed the delivered character, presses only as the plain lower-case letters), the motors
 // each combination of held keys gives, four-wheel drive and camera following, and what paused
 // and single-stepped frames do to motors and particles. Real X key events through the shell
-// show the Shift and Ctrl releases clearing the drive.
+// show the Shift and Ctrl releases clearing the drive, and a focus taken by another X client
+// letting go of the held keys.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -16,9 +17,14 @@
 #include "support/demo_run.h"
 #include "support/gl_window.h"
 #include "support/shell_input.h"
+#include "support/x_session.h"
+
+// Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
+#include <X11/Xlib.h>
 
 using testing_support::DemoRun;
 using testing_support::FollowCarGuard;
+using testing_support::PumpUntil;
 using testing_support::RunFramesUntil;
 using testing_support::ShellInput;
 
@@ -296,6 +302,50 @@ TEST_F(DrivingByKeys, PressingADriveKeyWithShiftHeldDrivesNothing) {
     ASSERT_TRUE(ControlStateBecomes(tarvik_Kestover::kBrake));
     input->Xdotool("keyup s");
     EXPECT_TRUE(ControlStateBecomes(0));
+}
+
+// Another X client takes the keyboard focus while keys are held: their releases go to that
+// client, so the shell lets go of them itself. The shell runs on its own frame timer, as the
+// program does, and the test only pumps the windowing library's events.
+TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
+    constexpr int kPatience = 20000;  // ms: the sanitizer build on a loaded machine is slow
+    testing_support::StartShellForTest(nullptr, FramePacing::Timer);
+    ShellInput input;
+    auto& demo = dynamic_cast<tarvik_Kestover&>(*shell_state::CurrentTest());
+    const Settings& settings = shell_state::CurrentSettings();
+    ASSERT_EQ(settings.pause, 0);
+
+    input.Xdotool("keydown d keydown p");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return demo.m_controlState == tarvik_Kestover::kDriveRight && settings.pause == 1 &&
+                   demo.m_rearWheelJoint->IsMotorEnabled();
+        },
+        kPatience));
+
+    Display* display = testing_support::XConnection();
+    const Window other =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 1400, 800, 100, 100, 0, 0, 0);
+    XMapWindow(display, other);
+    XSync(display, False);
+    XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return demo.m_controlState == 0 && !demo.m_rearWheelJoint->IsMotorEnabled() &&
+                   !demo.m_frontWheelJoint->IsMotorEnabled();
+        },
+        kPatience))
+        << "the car stops driving while the user is elsewhere";
+
+    // Let go elsewhere, come back and press p once: it acts, not taken for a repeat.
+    input.Xdotool("keyup d keyup p");
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    input.Xdotool("key p");
+    EXPECT_TRUE(PumpUntil([&] { return settings.pause == 0; }, kPatience)) << "the next p resumes";
+    XDestroyWindow(display, other);
+    XSync(display, False);
 }
 
 }  // namespace

@@ -335,6 +335,40 @@ TEST(Scene, SetUpFindsTheSteelChassisAndTheRubberWheelsFrontFirst) {
     }
 }
 
+struct Spring {
+    float stiffness, damping;
+};
+
+// A wheel joint's spring of the given frequency and damping ratio as the joint that takes those
+// two values defines it: on the effective mass along the joint's axis, chassis turning included,
+// worked out in single precision in that joint's order, from where the bodies stand now.
+Spring SpringOnTheAxis(b2WheelJoint* joint, float frequencyHz, float dampingRatio) {
+    const b2Body* bodyA = joint->GetBodyA();
+    const b2Body* bodyB = joint->GetBodyB();
+    const float mA = bodyA->GetMass();
+    const float mB = bodyB->GetMass();
+    const b2Vec2 cA = bodyA->GetLocalCenter();
+    const b2Vec2 cB = bodyB->GetLocalCenter();
+    const float iA = bodyA->GetInertia() - mA * b2Dot(cA, cA);
+    const float iB = bodyB->GetInertia() - mB * b2Dot(cB, cB);
+    const b2Rot qA = bodyA->GetTransform().q;
+    const b2Rot qB = bodyB->GetTransform().q;
+    const b2Vec2 axis = b2Mul(qA, joint->GetLocalAxisA());
+    const b2Vec2 rA = b2Mul(qA, joint->GetLocalAnchorA() - cA);
+    const b2Vec2 rB = b2Mul(qB, joint->GetLocalAnchorB() - cB);
+    const b2Vec2 d = bodyB->GetWorldCenter() + rB - bodyA->GetWorldCenter() - rA;
+    const float sAx = b2Cross(d + rA, axis);
+    const float sBx = b2Cross(rB, axis);
+    float invMass = 0.0f;
+    invMass += mA > 0.0f ? 1.0f / mA : 0.0f;
+    invMass += mB > 0.0f ? 1.0f / mB : 0.0f;
+    invMass += iA > 0.0f ? sAx * sAx / iA : 0.0f;
+    invMass += iB > 0.0f ? sBx * sBx / iB : 0.0f;
+    const float mass = invMass > 0.0f ? 1.0f / invMass : 0.0f;
+    const float omega = 2.0f * b2_pi * frequencyHz;
+    return {mass * omega * omega, 2.0f * mass * dampingRatio * omega};
+}
+
 TEST(Scene, WheelJointsAreSprungAt3Point8HertzWithMotorsEnabledAtRest) {
     auto demo = NewDemo();
     const std::vector<b2WheelJoint*> joints = WheelJoints(demo->m_world);
@@ -346,19 +380,19 @@ TEST(Scene, WheelJointsAreSprungAt3Point8HertzWithMotorsEnabledAtRest) {
     struct JointRow {
         b2WheelJoint* joint;
         b2Vec2 anchorOnChassis;
+        float stiffness, damping;  // what the spring comes to, rounded
     };
     const JointRow rows[] = {
-        {demo->m_frontWheelJoint, {1.0f, -0.6f}},
-        {demo->m_rearWheelJoint, {-0.9999982f, -0.65f}},
+        {demo->m_frontWheelJoint, {1.0f, -0.6f}, 267.1f, 15.66f},
+        {demo->m_rearWheelJoint, {-0.9999982f, -0.65f}, 222.2f, 13.03f},
     };
     for (const JointRow& row : rows) {
         b2WheelJoint* joint = row.joint;
-        float stiffness = 0.0f;
-        float damping = 0.0f;
-        b2LinearStiffness(stiffness, damping, 3.8f, 0.7f, joint->GetBodyA(), joint->GetBodyB());
-        EXPECT_GT(stiffness, 0.0f);
-        EXPECT_EQ(joint->GetStiffness(), stiffness);
-        EXPECT_EQ(joint->GetDamping(), damping);
+        const Spring spring = SpringOnTheAxis(joint, 3.8f, 0.7f);
+        EXPECT_EQ(joint->GetStiffness(), spring.stiffness);
+        EXPECT_EQ(joint->GetDamping(), spring.damping);
+        EXPECT_NEAR(joint->GetStiffness(), row.stiffness, 0.05f);
+        EXPECT_NEAR(joint->GetDamping(), row.damping, 0.005f);
         EXPECT_TRUE(joint->IsMotorEnabled());
         EXPECT_EQ(joint->GetMotorSpeed(), 0.0f);
         EXPECT_EQ(joint->GetMaxMotorTorque(), 20.0f);

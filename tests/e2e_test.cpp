@@ -217,6 +217,26 @@ bool RequestWindowSize(unsigned long window, unsigned width, unsigned height) {
     return lastXError == 0;
 }
 
+// The panel's list of tests is open: it covers the controls below it.
+bool TestsListOpen(const RunningProgram& program) {
+    return testing_support::FindPanel(program.Screenshot()).rows.size() !=
+           testing_support::kRowCount;
+}
+
+// Runs `keys`, then types 4 and waits until the status line shows the toggle, by when every key
+// sent before it has been handled. True when the program still runs then.
+bool StillRunningAfter(RunningProgram& program, const std::function<void()>& keys) {
+    const auto status = [&] {
+        const Image image = program.Screenshot();
+        return TextFootprint(image, TextBand(kStatusBaseline), WorldWidth(image));
+    };
+    const auto before = status();
+    keys();
+    program.Key("4");
+    Eventually([&] { return !program.Running() || status() != before; }, kPatience);
+    return program.Running();
+}
+
 }  // namespace
 
 TEST(EndToEnd, WindowShowsTrackAndCarInTheirColoursOnBlack) {
@@ -499,6 +519,35 @@ INSTANTIATE_TEST_SUITE_P(
                  [](RunningProgram& program) {
                      program.KeyDown("d");
                      Sleep(0.3);
+                     program.Key("Escape");
+                 },
+                 0, nullptr},
+        // Escape closes the open list first, as it does any drop-down; the next one quits.
+        ExitPath{
+            "EscapeClosesTheTestsListFirst",
+            [](RunningProgram& program) {
+                const Box list =
+                    testing_support::FindPanel(program.Screenshot()).rows.front().boxes.front();
+                program.Click(list.CenterX(), list.CenterY());
+                ASSERT_TRUE(Eventually([&] { return TestsListOpen(program); }));
+                program.Key("Escape");
+                EXPECT_TRUE(
+                    Eventually([&] { return !program.Running() || !TestsListOpen(program); }));
+                ASSERT_TRUE(program.Running()) << "the first Escape quit";
+                program.Key("Escape");
+            },
+            0, nullptr},
+        // The windowing library reports both chords as character 27, as it does Escape.
+        ExitPath{"CtrlBracketAndCtrlThreeDoNotQuit",
+                 [](RunningProgram& program) {
+                     ASSERT_TRUE(StillRunningAfter(program, [&] {
+                         program.Key("ctrl+bracketleft ctrl+3");
+                         for (const char* chord : {"ctrl+bracketleft", "ctrl+3"}) {
+                             program.KeyDown(chord);
+                             Sleep(0.3);  // held while the program looks
+                             program.KeyUp(chord);
+                         }
+                     }));
                      program.Key("Escape");
                  },
                  0, nullptr},

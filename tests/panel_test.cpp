@@ -672,6 +672,36 @@ TEST_F(PanelInput, HeldStepButtonsActAtOnceWithinTheirLimits) {
     }
 }
 
+// A control that writes its variable has the window redrawn, so that the change runs a frame at
+// once. This shell has no frame timer, and without a change nothing asks for a frame.
+TEST_F(PanelInput, AControlThatWritesItsVariableRunsAFrameAtOnce) {
+    const PanelView view = View();
+    testing_support::PumpEvents(100);
+    const int32 idle = CurrentTest()->m_stepCount;
+    testing_support::PumpEvents(200);
+    ASSERT_EQ(CurrentTest()->m_stepCount, idle) << "frames ran without a change";
+
+    const Settings& settings = CurrentSettings();
+    struct Case {
+        const char* label;
+        size_t box;  // in the control's row
+        std::function<int32()> value;
+    };
+    const Case cases[] = {
+        {"Statistics", 0, [&] { return settings.drawStats; }},
+        {"Vel Iters", 2, [&] { return settings.velocityIterations; }},  // its "+"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int32 steps = CurrentTest()->m_stepCount;
+        const int32 value = c.value();
+        m_screen->Xdotool(At(view.rows[RowOf(c.label)].boxes[c.box]) + "click 1");
+        EXPECT_TRUE(testing_support::PumpUntil([&] { return c.value() != value; }));
+        EXPECT_TRUE(testing_support::PumpUntil([&] { return CurrentTest()->m_stepCount > steps; }))
+            << "no frame ran after the change";
+    }
+}
+
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Check boxes, the list and the buttons
 //-------------------------------------------------------------------------------------------------

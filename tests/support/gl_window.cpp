@@ -90,10 +90,10 @@ void PumpEvents(int milliseconds) {
     PumpUntil([] { return false; }, milliseconds);
 }
 
-void StartShellForTest(const char* geometry) {
+void StartShellForTest(const char* geometry, FramePacing pacing) {
     UsePrivateDisplay();
     if (geometry == nullptr) {
-        StartShell(&argumentCount, arguments, FramePacing::Manual);
+        StartShell(&argumentCount, arguments, pacing);
     } else {
         // As a user's command line gives it; the windowing library takes the option out.
         char option[] = "-geometry";
@@ -101,7 +101,7 @@ void StartShellForTest(const char* geometry) {
         std::snprintf(size, sizeof size, "%s", geometry);
         int count = 3;
         char* withGeometry[] = {programName, option, size, nullptr};
-        StartShell(&count, withGeometry, FramePacing::Manual);
+        StartShell(&count, withGeometry, pacing);
     }
     PumpEvents(100);
 }

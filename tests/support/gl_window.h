@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <box2d/box2d.h>
 
+#include "shell/shell.h"
 #include "support/image.h"
 
 namespace testing_support {
@@ -34,9 +35,11 @@ Image ReadWindow(GLenum buffer);
 // Processes the windowing library's pending events for a while (mapping, reshapes, input).
 void PumpEvents(int milliseconds);
 
-// Starts the real shell on the private display with frames driven by the caller, and waits until
-// its window is mapped. The pumping may run a frame or two. A geometry such as "400x200" sizes
-// the window as the command line would; tests whose subject is not the picture draw less so.
-void StartShellForTest(const char* geometry = nullptr);
+// Starts the real shell on the private display, by default with frames driven by the caller, and
+// waits until its window is mapped. The pumping may run a frame or two. A geometry such as
+// "400x200" sizes the window as the command line would; tests whose subject is not the picture
+// draw less so. With the timer's pacing, as the program runs, pumping the windowing library's
+// events runs the frames and whatever the timer does between them.
+void StartShellForTest(const char* geometry = nullptr, FramePacing pacing = FramePacing::Manual);
 
 }  // namespace testing_support
