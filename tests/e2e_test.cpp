@@ -220,7 +220,7 @@ bool RequestWindowSize(unsigned long window, unsigned width, unsigned height) {
 // The panel's list of tests is open: it covers the controls below it.
 bool TestsListOpen(const RunningProgram& program) {
     return testing_support::FindPanel(program.Screenshot()).rows.size() !=
-           testing_support::kRowCount;
+           testing_support::Rows().size();
 }
 
 // Runs `keys`, then types 4 and waits until the status line shows the toggle, by when every key
