@@ -100,7 +100,9 @@ b2Vec2 ConvertScreenToWorld(int x, int y) {
 void Resize(int w, int h) {
     tooLargeToDraw = w > maxWindowSize[0] || h > maxWindowSize[1];
     if (tooLargeToDraw) {
-        ReshapeWithinDrawableSize(w, h);
+        // The size the window has now, not the one reported: a later resize to a size that can
+        // be drawn, already made, is not undone.
+        ReshapeWithinDrawableSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
         return;
     }
     width = w;

@@ -324,7 +324,7 @@ TEST(EndToEnd, WindowShowsTrackAndCarInTheirColoursOnBlack) {
     }
 }
 
-// A size on the command line goes to the windowing library and wins over the default.
+// A size on the command line wins over the default.
 TEST(EndToEnd, GeometryOnTheCommandLineSizesTheWindow) {
     RunningProgram program({"-geometry", "1024x600"});
     int width = 0;
@@ -403,7 +403,7 @@ TEST(EndToEnd, EveryGeometryOnTheCommandLineOpensAWindowThatDraws) {
 }
 
 // A resize beyond what the renderer draws, as any X client may ask for, is cut to it; the
-// program draws on at that size and at the next.
+// program draws on at that size and at the next ones.
 TEST(EndToEnd, AResizeBeyondWhatTheRendererDrawsIsCutToIt) {
     const int largest = LargestDrawableSize();
     RunningProgram program;
@@ -416,6 +416,18 @@ TEST(EndToEnd, AResizeBeyondWhatTheRendererDrawsIsCutToIt) {
 
     program.Xdotool("windowsize %w 1280 720");
     EXPECT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
+
+    // A drawable size asked for right after a huge one stays: the cut is made to the size the
+    // window has by then, not to the huge one reported first.
+    program.Xdotool("windowsize %w 65535 65535 windowsize %w 1280 720");
+    PaintOverTitle(program);
+    EXPECT_TRUE(Eventually([&] { return ShowsTitle(program); })) << "a frame drawn since";
+    PaintOverTitle(program);
+    EXPECT_TRUE(Eventually([&] { return ShowsTitle(program); })) << "and another";
+    int width = 0;
+    int height = 0;
+    program.Size(&width, &height);
+    EXPECT_EQ(Shown(width, height), Shown(kWidth, kHeight));
 }
 
 TEST(EndToEnd, DrivingMovesTheGroundUnderTheFollowedCarAndThrowsSmoke) {
