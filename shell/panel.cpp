@@ -402,22 +402,28 @@ void Explain(const Control& control) {
 
 float SpinnerWidth() { return kSpinnerWidthInFonts * ImGui::GetFontSize(); }
 
-// The characters a number may be typed with: digits and a sign, and for a float also a point and
-// an exponent ("1e40").
-template <typename T>
+// The characters a number may be typed with: digits, a sign, a point and an exponent ("1e40"),
+// in every field, so that a whole-number field reads "2.5" as the number it is, not as 25. The
+// minus sign U+2212 is taken for "-".
 int FilterNumberCharacter(ImGuiInputTextCallbackData* data) {
+    constexpr ImWchar kMinusSign = 0x2212;
+    if (data->EventChar == kMinusSign) {
+        data->EventChar = '-';
+    }
     const ImWchar c = data->EventChar;
-    const bool allowed = (c >= '0' && c <= '9') || c == '-' || c == '+' ||
-                         (std::is_floating_point<T>::value && (c == '.' || c == 'e' || c == 'E'));
+    const bool allowed =
+        (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
     return allowed ? 0 : 1;
 }
 
-// The value nearest to `value` within the spinner's limits. Worked in double, where any typed
-// number or step fits: a number too large for the variable's type still goes to the nearest limit.
+// The value nearest to `value` that the spinner's variable holds within its limits: a whole-number
+// variable takes the nearest whole number. Worked in double, where any typed number or step fits:
+// a number too large for the variable's type still goes to the nearest limit.
 template <typename T>
 T Clamped(const Spinner<T>& spinner, double value) {
+    const double held = std::is_integral<T>::value ? std::round(value) : value;
     const double clamped =
-        std::clamp(value, static_cast<double>(spinner.low), static_cast<double>(spinner.high));
+        std::clamp(held, static_cast<double>(spinner.low), static_cast<double>(spinner.high));
     return static_cast<T>(clamped);
 }
 
@@ -449,7 +455,7 @@ void DrawSpinner(Spinner<T>* spinner) {
         std::max(1.0f, SpinnerWidth() - 2.0f * (buttonSize + style.ItemInnerSpacing.x)));
     ImGui::InputText("", spinner->text, sizeof spinner->text,
                      ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_CallbackCharFilter,
-                     FilterNumberCharacter<T>);
+                     FilterNumberCharacter);
     const bool editing = ImGui::IsItemActive();
     if (spinner->editing && !editing) {
         Commit(spinner);

@@ -7,12 +7,14 @@
 #include <GL/glu.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "harness/test.h"
+#include "shell/command_line.h"
 #include "shell/exit_paths.h"
 #include "shell/held_keys.h"
 #include "shell/leak_check.h"
@@ -46,6 +48,11 @@ int32 tx = 0;
 int32 ty = 0;
 int32 tw = 0;
 int32 th = 0;
+// The largest window the renderer can draw, read from the GL context once it exists: Mesa's
+// software renderer overruns its buffers when it copies a larger frame to the screen.
+GLint maxWindowSize[2] = {0, 0};
+bool tooLargeToDraw = false;  // the window is beyond that size, until the smaller one it was
+                              // given arrives; nothing is drawn meanwhile
 bool rMouseDown = false;
 b2Vec2 lastp(0.0f, 0.0f);
 HeldKeys heldKeys;  // tells the auto-repeat of a held key from a new press
@@ -96,6 +103,11 @@ void ReleaseHeldKeys() {
     panel::ReleaseKeys();
 }
 
+// Asks the window system for the given size, cut to what the renderer can draw.
+void ReshapeWithinDrawableSize(int w, int h) {
+    glutReshapeWindow(std::min(w, maxWindowSize[0]), std::min(h, maxWindowSize[1]));
+}
+
 }  // namespace
 
 b2Vec2 ConvertScreenToWorld(int x, int y) {
@@ -111,6 +123,13 @@ b2Vec2 ConvertScreenToWorld(int x, int y) {
 }
 
 void Resize(int w, int h) {
+    tooLargeToDraw = w > maxWindowSize[0] || h > maxWindowSize[1];
+    if (tooLargeToDraw) {
+        // The size the window has now, not the one reported: a later resize to a size that can
+        // be drawn, already made, is not undone.
+        ReshapeWithinDrawableSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+        return;
+    }
     width = w;
     height = h;
     panel::GetViewportArea(&tx, &ty, &tw, &th);
@@ -127,6 +146,9 @@ void Resize(int w, int h) {
 }
 
 void SimulationLoop() {
+    if (tooLargeToDraw) {
+        return;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -292,6 +314,7 @@ void MouseMotion(int x, int y) {
 }
 
 void StartShell(int* argc, char** argv, FramePacing pacing) {
+    OpenClosedStandardDescriptors();
     testCount = 0;
     while (g_testEntries[testCount].create != nullptr) {
         ++testCount;
@@ -303,14 +326,24 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     entry = &g_testEntries[testIndex];
     test = entry->create();
 
-    // The default size is set first, so that a size on the command line (-geometry) wins.
-    glutInitWindowSize(width, height);
+    // What the renderer can draw is known only once the window's GL context exists, and a window
+    // opened beyond it leaves the renderer with buffers it cannot fill. So the window opens no
+    // larger than the default, and a larger size asked for follows, cut to what can be drawn.
+    const WindowGeometry asked = TakeWindowGeometry(argc, argv, width, height);
     glutInit(argc, argv);
+    WindowGeometry opened = asked;
+    opened.width = std::min(asked.width, width);
+    opened.height = std::min(asked.height, height);
+    ApplyWindowGeometry(opened);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
     char title[32];
     std::snprintf(title, sizeof title, "Box2D Version %d.%d.%d", b2_version.major, b2_version.minor,
                   b2_version.revision);
     mainWindow = glutCreateWindow(title);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxWindowSize);
+    if (asked.width != opened.width || asked.height != opened.height) {
+        ReshapeWithinDrawableSize(asked.width, asked.height);
+    }
     width = glutGet(GLUT_WINDOW_WIDTH);
     height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();

@@ -3,16 +3,19 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/gl_window.h"
 #include "support/image.h"
 #include "support/panel_view.h"
 #include "support/private_display.h"
@@ -237,6 +240,55 @@ bool StillRunningAfter(RunningProgram& program, const std::function<void()>& key
     return program.Running();
 }
 
+// The largest window the renderer draws, as a GL context of this process's own reports it.
+int LargestDrawableSize() {
+    const testing_support::GlWindow window(1, 1, b2Vec2(0.0f, 0.0f), b2Vec2(1.0f, 1.0f));
+    GLint size[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, size);
+    return std::min(size[0], size[1]);
+}
+
+std::string Shown(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The window's size once it is the expected one, or when that did not come in time; what ended
+// the program, when that came first.
+std::string SizeOnceItComes(RunningProgram& program, int width, int height) {
+    int w = 0;
+    int h = 0;
+    Eventually([&] {
+        if (!program.Running()) {
+            return true;
+        }
+        program.Size(&w, &h);
+        return w == width && h == height;
+    });
+    if (!program.Running()) {
+        return "ended with status " + std::to_string(program.WaitForExit(0).value_or(-1));
+    }
+    return Shown(w, h);
+}
+
+// Paints over the window's top-left corner from this process, where the program draws its title.
+void PaintOverTitle(const RunningProgram& program) {
+    Display* display = testing_support::XConnection();
+    XFillRectangle(display, program.window(), DefaultGC(display, DefaultScreen(display)), 0, 0, 300,
+                   TextBand(25).bottom);
+    XSync(display, False);
+}
+
+// The title is on screen at the window's top-left: after PaintOverTitle, the program has drawn a
+// frame since.
+bool ShowsTitle(const RunningProgram& program) {
+    Display* display = testing_support::XConnection();
+    int x = 0;
+    int y = 0;
+    program.Position(&x, &y);
+    const Image screen = testing_support::CaptureWindow(display, DefaultRootWindow(display));
+    return screen.Count(testing_support::IsScreenText, x, y, x + 300, y + TextBand(25).bottom) > 50;
+}
+
 }  // namespace
 
 TEST(EndToEnd, WindowShowsTrackAndCarInTheirColoursOnBlack) {
@@ -292,7 +344,7 @@ TEST(EndToEnd, WindowShowsTrackAndCarInTheirColoursOnBlack) {
     }
 }
 
-// A size on the command line goes to the windowing library and wins over the default.
+// A size on the command line wins over the default.
 TEST(EndToEnd, GeometryOnTheCommandLineSizesTheWindow) {
     RunningProgram program({"-geometry", "1024x600"});
     int width = 0;
@@ -308,6 +360,94 @@ TEST(EndToEnd, GeometryOnTheCommandLineSizesTheWindow) {
     })) << "the car in the world view beside the panel";
     EXPECT_EQ(image.height, 600);
     EXPECT_EQ(WideButtons(image).size(), 4u);
+}
+
+// Every form of X's geometry, whole or in part, opens a window that draws: a size or position
+// left out stays the default, and a size beyond what the renderer draws is cut to it. What is no
+// geometry is named on stderr, and the default window opens.
+TEST(EndToEnd, EveryGeometryOnTheCommandLineOpensAWindowThatDraws) {
+    const int largest = LargestDrawableSize();
+    Display* display = testing_support::XConnection();
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    constexpr int kAnywhere = -1;  // no position asked for
+    const std::string kIgnored = "kestover: ignored -geometry ";
+    struct Case {
+        const char* geometry;
+        int width, height;
+        int x, y;
+        std::string errors;  // all of stderr
+    };
+    const Case cases[] = {
+        {"+100+100", kWidth, kHeight, 100, 100, ""},
+        {"-0-0", kWidth, kHeight, screenWidth - kWidth, screenHeight - kHeight, ""},
+        {"800x", 800, kHeight, kAnywhere, kAnywhere, ""},
+        {"x600", kWidth, 600, kAnywhere, kAnywhere, ""},
+        {"800x+20+30", 800, kHeight, 20, 30, ""},
+        {"0x0", kWidth, kHeight, kAnywhere, kAnywhere, ""},
+        {"junk", kWidth, kHeight, kAnywhere, kAnywhere,
+         kIgnored + "\"junk\": not of the form WIDTHxHEIGHT+X+Y\n"},
+        {"640x480junk", kWidth, kHeight, kAnywhere, kAnywhere,
+         kIgnored + "\"640x480junk\": not of the form WIDTHxHEIGHT+X+Y\n"},
+        {"40000x40000", largest, largest, kAnywhere, kAnywhere, ""},
+        {"65535x65535", largest, largest, kAnywhere, kAnywhere, ""},
+        {"99999x600", largest, 600, kAnywhere, kAnywhere, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geometry);
+        testing_support::Launch launch;
+        launch.keepErrorOutput = true;
+        launch.placeAtOrigin = c.x == kAnywhere;
+        std::optional<RunningProgram> started;
+        try {
+            started.emplace(std::vector<std::string>{"-geometry", c.geometry}, KESTOVER_PROGRAM,
+                            launch);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        RunningProgram& program = *started;
+        EXPECT_EQ(SizeOnceItComes(program, c.width, c.height), Shown(c.width, c.height));
+        if (c.x != kAnywhere) {
+            int x = 0;
+            int y = 0;
+            program.Position(&x, &y);
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+        }
+        PaintOverTitle(program);
+        EXPECT_TRUE(Eventually([&] { return ShowsTitle(program); })) << "a frame drawn since";
+        EXPECT_TRUE(program.Running()) << "exit status " << program.WaitForExit(0).value_or(-1);
+        EXPECT_EQ(program.ErrorOutput(), c.errors);
+    }
+}
+
+// A resize beyond what the renderer draws, as any X client may ask for, is cut to it; the
+// program draws on at that size and at the next ones.
+TEST(EndToEnd, AResizeBeyondWhatTheRendererDrawsIsCutToIt) {
+    const int largest = LargestDrawableSize();
+    RunningProgram program;
+    ASSERT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
+    program.Xdotool("windowsize %w 65535 65535");
+    ASSERT_EQ(SizeOnceItComes(program, largest, largest), Shown(largest, largest));
+    PaintOverTitle(program);
+    EXPECT_TRUE(Eventually([&] { return ShowsTitle(program); })) << "a frame drawn since";
+    ASSERT_TRUE(program.Running()) << "exit status " << program.WaitForExit(0).value_or(-1);
+
+    program.Xdotool("windowsize %w 1280 720");
+    EXPECT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
+
+    // A drawable size asked for right after a huge one stays: the cut is made to the size the
+    // window has by then, not to the huge one reported first.
+    program.Xdotool("windowsize %w 65535 65535 windowsize %w 1280 720");
+    PaintOverTitle(program);
+    EXPECT_TRUE(Eventually([&] { return ShowsTitle(program); })) << "a frame drawn since";
+    PaintOverTitle(program);
+    EXPECT_TRUE(Eventually([&] { return ShowsTitle(program); })) << "and another";
+    int width = 0;
+    int height = 0;
+    program.Size(&width, &height);
+    EXPECT_EQ(Shown(width, height), Shown(kWidth, kHeight));
 }
 
 TEST(EndToEnd, DrivingMovesTheGroundUnderTheFollowedCarAndThrowsSmoke) {
@@ -581,6 +721,17 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  1, kWindowDestroyed}),
     [](const testing::TestParamInfo<ExitPath>& info) { return std::string(info.param.name); });
+
+// Started with stderr closed, the program must not hand that descriptor to its X connection,
+// where its last message would corrupt the protocol and the exit would wait for ever.
+TEST(EndToEnd, WithStderrClosedAWindowDestroyedByAnotherClientStillEndsIt) {
+    testing_support::Launch launch;
+    launch.closeErrorOutput = true;
+    RunningProgram program({}, KESTOVER_PROGRAM, launch);
+    ASSERT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
+    program.Xdotool("windowclose %w");
+    EXPECT_EQ(program.WaitForExit(kPatience), 1);
+}
 
 // A left-button drag whose pointer crosses the window's edge hundreds of times, then Escape. The
 // windowing library leaks a little of libXi's memory at every crossing; in sanitizer builds the

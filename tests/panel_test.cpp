@@ -235,10 +235,20 @@ protected:
         Click(x, y);
     }
 
+    // Keys as the windowing library gives them, one byte each. A character it has no byte for
+    // (the minus sign U+2212, written here in UTF-8) goes to ImGui's character input, as a
+    // backend that knows Unicode hands it over.
     static void Type(const std::string& keys) {
-        for (const char key : keys) {
-            panel::HandleKeyboard(static_cast<unsigned char>(key), 0, 0);
-            panel::HandleKeyboardUp(static_cast<unsigned char>(key), 0, 0);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const auto key = static_cast<unsigned char>(keys[i]);
+            if (key >= 0x80) {
+                const size_t length = key >= 0xF0 ? 4 : key >= 0xE0 ? 3 : 2;
+                ImGui::GetIO().AddInputCharactersUTF8(keys.substr(i, length).c_str());
+                i += length - 1;
+                continue;
+            }
+            panel::HandleKeyboard(key, 0, 0);
+            panel::HandleKeyboardUp(key, 0, 0);
         }
         Frames(2);
     }
@@ -532,9 +542,10 @@ TEST_F(PanelInProcess, DrawingLeavesEveryOpenGlStateAsItFoundIt) {
 TEST_F(PanelInProcess, SpinnersTakeTypedValuesWithinTheirLimits) {
     struct Case {
         const char* spinner;
-        const char* typed;
+        std::string typed;
         float expected;
     };
+    const std::string kMinusSign = "\u2212";
     const float& hz = CurrentSettings().hz;  // a copy of the spinner's variable, every frame
     const int32& velocity = CurrentSettings().velocityIterations;
     const int32& position = CurrentSettings().positionIterations;
@@ -558,6 +569,18 @@ TEST_F(PanelInProcess, SpinnersTakeTypedValuesWithinTheirLimits) {
         // Text that holds no number leaves the value as it was.
         {"Pos Iters", "-", 7},
         {"Hertz", ".", 25},
+        // A whole-number field reads the number typed, rounded to the nearest whole one, then
+        // clamped.
+        {"Vel Iters", "2.5", 3},
+        {"Vel Iters", "1e3", 500},
+        {"Vel Iters", "7.49", 7},
+        {"Pos Iters", "1e1", 10},
+        {"Pos Iters", "2.5e1", 25},
+        // The minus sign U+2212 is a "-" in every field.
+        {"Vel Iters", kMinusSign + "3", 1},
+        {"Pos Iters", kMinusSign + "1e1", 0},
+        {"Hertz", kMinusSign + "12", 5},
+        {"Hertz", "1e" + kMinusSign + "1", 5},
         {"Pos Iters", "1000", 100},
         {"Pos Iters", "0", 0},
         {"Hertz", "2", 5},

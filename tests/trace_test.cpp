@@ -172,28 +172,40 @@ TEST(TraceTool, HelpExplainsTheSegmentsAndColumns) {
 }
 
 TEST(TraceTool, RefusesBadArgumentsBeforeOpeningAWindow) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},                 // nothing to do
-        {"d600"},           // no colon
-        {"d:"},             // no frame count
-        {"d:ten"},          // not a number
-        {"d:-5"},           // negative
-        {"d:1.5"},          // not whole
-        {":10"},            // no keys, not even "-"
-        {"d:99999999999"},  // beyond any frame count
-        {"d:10", "s"},      // a bad segment after a good one
+    constexpr char kNoCount[] = "has no whole, non-negative frame count";
+    constexpr char kOtherKey[] = "holds a key other than a, d, s, 4 and space";
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* problem;  // as the one line of stderr names it
     };
-    for (const std::vector<std::string>& arguments : cases) {
+    const Case cases[] = {
+        {{}, "no segments given"},
+        {{"d600"}, "has no colon"},
+        {{"d:"}, kNoCount},
+        {{"d:ten"}, kNoCount},
+        {{"d:-5"}, kNoCount},
+        {{"d:1.5"}, kNoCount},
+        {{":10"}, "names no keys"},
+        {{"d:99999999999"}, kNoCount},
+        {{"d:10", "s"}, "has no colon"},  // a bad segment after a good one
+        {{"x:10"}, kOtherKey},            // zooms the picture only
+        {{"Z:10"}, kOtherKey},
+        {{"\u00e9:10"}, kOtherKey},  // two bytes in UTF-8
+        {{"d-:10"}, kOtherKey},      // "-" holds nothing only on its own
+        {{"d:4:10"}, kOtherKey},     // the colon is no key either
+    };
+    for (const Case& c : cases) {
         std::string shown;
-        for (const std::string& argument : arguments) {
+        for (const std::string& argument : c.arguments) {
             shown += " '" + argument + "'";
         }
         // The header comes once the window is open: no output shows that nothing ran.
-        const ToolRun run = RunTrace(arguments, /*withDisplay=*/false);
+        const ToolRun run = RunTrace(c.arguments, /*withDisplay=*/false);
         EXPECT_EQ(run.status, 2) << shown << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << shown;
         EXPECT_EQ(Lines(run.err).size(), 1u) << shown << ": " << run.err;
         EXPECT_NE(run.err.find("usage:"), std::string::npos) << shown << ": " << run.err;
+        EXPECT_NE(run.err.find(c.problem), std::string::npos) << shown << ": " << run.err;
     }
 }
 

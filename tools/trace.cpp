@@ -63,8 +63,11 @@ kestover-trace %s
     return 0;
 }
 
-// Reads "KEYS:FRAMES"; the last colon separates the two, so ':' itself can be held. Returns the
-// problem, or an empty text when the segment is good.
+// The keys a segment may hold: the drive keys, four-wheel drive and the bomb, as the help names
+// them. Any other key would run as if it were nothing, or change only the picture.
+constexpr char kKeys[] = "ads4 ";
+
+// Reads "KEYS:FRAMES". Returns the problem, or an empty text when the segment is good.
 std::string ParseSegment(const std::string& text, Segment* segment) {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos) {
@@ -76,6 +79,9 @@ std::string ParseSegment(const std::string& text, Segment* segment) {
     }
     if (segment->keys == "-") {
         segment->keys.clear();
+    }
+    if (segment->keys.find_first_not_of(kKeys) != std::string::npos) {
+        return "segment \"" + text + "\" holds a key other than a, d, s, 4 and space";
     }
     const char* first = text.data() + colon + 1;
     const char* last = text.data() + text.size();

@@ -95,7 +95,7 @@ void StartShellForTest(const char* geometry, FramePacing pacing) {
     if (geometry == nullptr) {
         StartShell(&argumentCount, arguments, pacing);
     } else {
-        // As a user's command line gives it; the windowing library takes the option out.
+        // As a user's command line gives it; the shell takes the option out.
         char option[] = "-geometry";
         char size[32];
         std::snprintf(size, sizeof size, "%s", geometry);

@@ -38,6 +38,9 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
         if (m_errorOutput >= 0) {
             dup2(m_errorOutput, STDERR_FILENO);
         }
+        if (launch.closeErrorOutput) {
+            close(STDERR_FILENO);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments) {
@@ -59,7 +62,9 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
         m_window = FindProgramWindow(XConnection());
         Sleep(0.02);
     }
-    PlaceAtOrigin(m_window);
+    if (launch.placeAtOrigin) {
+        PlaceAtOrigin(m_window);
+    }
     // Let the first frames render.
     Sleep(0.3);
 }
@@ -147,6 +152,12 @@ void RunningProgram::Size(int* width, int* height) const {
     XGetWindowAttributes(XConnection(), m_window, &attributes);
     *width = attributes.width;
     *height = attributes.height;
+}
+
+void RunningProgram::Position(int* x, int* y) const {
+    Display* display = XConnection();
+    Window child = 0;
+    XTranslateCoordinates(display, m_window, DefaultRootWindow(display), 0, 0, x, y, &child);
 }
 
 }  // namespace testing_support

@@ -18,6 +18,8 @@ namespace testing_support {
 struct Launch {
     std::vector<std::string> environment;  // NAME=value, set for the program only
     bool keepErrorOutput = false;          // its stderr goes to ErrorOutput(), not the test's
+    bool closeErrorOutput = false;         // it starts with stderr closed, as `2>&-` does
+    bool placeAtOrigin = true;             // false: the window stays where it opened
 };
 
 class RunningProgram {
@@ -43,6 +45,8 @@ public:
     Image Screenshot() const;
     std::string Title() const;
     void Size(int* width, int* height) const;
+    // The window's top-left corner on the screen.
+    void Position(int* x, int* y) const;
 
     // The exit status once the program has ended within the time, otherwise nothing.
     std::optional<int> WaitForExit(double seconds);
