@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "demo/kestover.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 #include "shell/usage.h"
 #include "tools/demo_shell.h"
@@ -118,6 +119,8 @@ void PrintColumns() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the private X server is started, which would otherwise be handed a closed descriptor.
+    OpenClosedStandardDescriptors();
     const char* program = argv[0];
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         return Help(program);
