@@ -237,6 +237,7 @@ void tarvik_Kestover::Step(Settings* settings) {
     drawCar();
 
     glEnable(GL_BLEND);
+    warmParticleDrawing(culling ? view.GetCenter() : m_carBody->GetPosition());
     drawParticles(&m_smokeParticles, wheelColor);
     drawParticles(&m_sparkParticles, sparkColor);
     drawParticles(&m_dirtParticles, dirtColor);
