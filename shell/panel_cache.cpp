@@ -71,10 +71,11 @@ struct PixelRect {
     }
 };
 
-// The picture and the draw data it was taken of.
+// The picture and the draw data it was taken of: everything the module remembers.
 struct Picture {
     GLuint texture = 0;
     int textureHeight = 0;  // the screen's; the picture is the texture's bottom-left corner
+    long framesDrawn = 0;   // frames that put the picture back
     bool taken = false;
     PixelRect rect;
     ImVec2 displayPos;
@@ -85,7 +86,14 @@ struct Picture {
 };
 
 Picture picture;
-long framesFromPicture = 0;
+
+// The screen's height, asked for once: the texture is made that tall.
+int TextureHeight() {
+    if (picture.textureHeight == 0) {
+        picture.textureHeight = glutGet(GLUT_SCREEN_HEIGHT);
+    }
+    return picture.textureHeight;
+}
 
 bool SameVec(const ImVec2& a, const ImVec2& b) { return a.x == b.x && a.y == b.y; }
 
@@ -112,10 +120,7 @@ bool OwnPixels(const ImDrawData& drawData, const WindowRect& window, PixelRect* 
     const int x1 = std::min(static_cast<int>(drawData.DisplaySize.x), static_cast<int>(right));
     const int y0 = std::max(0, displayHeight - static_cast<int>(bottom));
     const int y1 = std::min(displayHeight, displayHeight - static_cast<int>(top));
-    if (picture.textureHeight == 0) {
-        picture.textureHeight = glutGet(GLUT_SCREEN_HEIGHT);
-    }
-    if (x1 <= x0 || y1 <= y0 || x1 - x0 > kTextureWidth || y1 - y0 > picture.textureHeight) {
+    if (x1 <= x0 || y1 <= y0 || x1 - x0 > kTextureWidth || y1 - y0 > TextureHeight()) {
         return false;
     }
     *rect = {x0, y0, x1 - x0, y1 - y0};
@@ -156,7 +161,7 @@ void TakePicture(const ImDrawData& drawData, const PixelRect& rect) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureWidth, picture.textureHeight, 0, GL_RGBA,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureWidth, TextureHeight(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
     }
     glBindTexture(GL_TEXTURE_2D, picture.texture);
@@ -243,7 +248,7 @@ void Render(ImDrawData* drawData, const WindowRect& window) {
         DrawCachesEnabled() && drawData->CmdListsCount == 1 && OwnPixels(*drawData, window, &rect);
     if (cacheable && SameAsPicture(*drawData, rect)) {
         DrawPicture(*drawData);
-        ++framesFromPicture;
+        ++picture.framesDrawn;
         return;
     }
     ImGui_ImplOpenGL2_RenderDrawData(drawData);
@@ -252,6 +257,6 @@ void Render(ImDrawData* drawData, const WindowRect& window) {
     }
 }
 
-long FramesFromPicture() { return framesFromPicture; }
+long FramesFromPicture() { return picture.framesDrawn; }
 
 }  // namespace panel_cache
