@@ -256,6 +256,8 @@ void tarvik_Kestover::drawGround() {
 // Over the car, each kind in its colour, faded by life; blending stays on.
 void tarvik_Kestover::drawParticleKinds() {
     glEnable(GL_BLEND);
+    b2AABB view;
+    warmParticleDrawing(visibleArea(&view) ? view.GetCenter() : m_carBody->GetPosition());
     for (const ParticleKind& kind : kParticleKinds) {
         drawParticles(&(this->*kind.particles), *kind.color);
     }

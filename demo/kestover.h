@@ -136,6 +136,9 @@ public:
                        float strength);
     void decreaseParticleLife(ParticleSet* particles, float amount);  // takes `amount` off each
     void drawParticles(ParticleSet* particles, b2Color color);        // live ones, faded by life
+    // Once per process, before the first particles: one invisible point drawn as they are, at a
+    // point in the view, so that the renderer's first build of that state costs no later frame.
+    static void warmParticleDrawing(b2Vec2 at);
     float heightOfGroundAt(float x);  // the track's surface at x; -1000 over no ground
     // Spawns a particle of `type` at each contact of the set that slides fast enough.
     void checkParticleGeneratingContacts(ContactSet* contacts, _particleType type);

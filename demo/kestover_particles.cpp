@@ -17,6 +17,7 @@ constexpr double kLifePerStrength = 0.3;
 constexpr float kSpawnThreshold = 1.0f;  // sliding speed x friction x friction to spawn
 constexpr float kRayTop = 1000.0f;
 constexpr float kNoGround = -1000.0f;
+constexpr float kParticlePointSize = 8.0f;  // pixels
 
 // Each kind finds its row by its value.
 constexpr bool RowsInTypeOrder() {
@@ -98,7 +99,7 @@ void tarvik_Kestover::decreaseParticleLife(ParticleSet* particles, float amount)
 }
 
 void tarvik_Kestover::drawParticles(ParticleSet* particles, b2Color color) {
-    glPointSize(8.0f);
+    glPointSize(kParticlePointSize);
     glBegin(GL_POINTS);
     for (const simpleParticle* particle : *particles) {
         if (particle->life > 0.0f) {
@@ -107,6 +108,23 @@ void tarvik_Kestover::drawParticles(ParticleSet* particles, b2Color color) {
             glVertex2f(position.x, position.y);
         }
     }
+    glEnd();
+}
+
+// The software renderer builds its code for a blended point of this size the first time one is
+// drawn: that frame took several times as long as its neighbours, a stutter at the first press of
+// a drive key. The program's first frame therefore draws one such point with exactly the
+// particles' state, fully transparent, which leaves every pixel as it was.
+void tarvik_Kestover::warmParticleDrawing(b2Vec2 at) {
+    static bool warm = false;  // the build belongs to the process's one OpenGL context
+    if (warm) {
+        return;
+    }
+    warm = true;
+    glPointSize(kParticlePointSize);
+    glBegin(GL_POINTS);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
+    glVertex2f(at.x, at.y);
     glEnd();
 }
 

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "harness/test.h"
+#include "shell/panel_cache.h"
 #include "shell/shell.h"
 
 namespace panel {
@@ -635,10 +636,14 @@ int RunFrame(bool render) {
         panelState.hoveredLabel = nullptr;
     }
     const int width = static_cast<int>(ImGui::GetWindowWidth());
+    const ImVec2 position = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    const panel_cache::WindowRect window{position,
+                                         ImVec2(position.x + size.x, position.y + size.y)};
     ImGui::End();
     ImGui::Render();
     if (render) {
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        panel_cache::Render(ImGui::GetDrawData(), window);
     }
 
     // Known at the end of this frame, where io.WantTextInput would only tell it in the next one.
