@@ -438,8 +438,12 @@ TEST(EndToEnd, AResizeBeyondWhatTheRendererDrawsIsCutToIt) {
     EXPECT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
 
     // A drawable size asked for right after a huge one stays: the cut is made to the size the
-    // window has by then, not to the huge one reported first.
-    program.Xdotool("windowsize %w 65535 65535 windowsize %w 1280 720");
+    // window has by then, not to the huge one reported first. Both requests go in one flush, so
+    // that the X server has taken the second before the program can answer the first.
+    Display* display = testing_support::XConnection();
+    XResizeWindow(display, program.window(), 65535, 65535);
+    XResizeWindow(display, program.window(), kWidth, kHeight);
+    XSync(display, False);
     PaintOverTitle(program);
     EXPECT_TRUE(Eventually([&] { return ShowsTitle(program); })) << "a frame drawn since";
     PaintOverTitle(program);
