@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "render/screen_text.h"
+
 namespace {
 
 constexpr int kCircleSegments = 16;
@@ -40,12 +42,6 @@ void BeginOutline(const b2Color& color) {
 void EmitVertices(const b2Vec2* vertices, int32 vertexCount) {
     for (int32 i = 0; i < vertexCount; ++i) {
         glVertex2f(vertices[i].x, vertices[i].y);
-    }
-}
-
-void EmitText(void* font, const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) {
-        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
     }
 }
 
@@ -136,8 +132,9 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    const int windowWidth = glutGet(GLUT_WINDOW_WIDTH);
-    const int windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    screen_text::WindowSize(&windowWidth, &windowHeight);
     gluOrtho2D(0, windowWidth, windowHeight, 0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -145,7 +142,7 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...) {
 
     glColor3f(0.9f, 0.6f, 0.6f);
     glRasterPos2i(x, y);
-    EmitText(GLUT_BITMAP_HELVETICA_18, buffer);
+    screen_text::Draw(GLUT_BITMAP_HELVETICA_18, buffer);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -162,7 +159,7 @@ void DebugDraw::DrawString(const b2Vec2& p, const char* format, ...) {
 
     glColor3f(0.5f, 0.9f, 0.5f);
     glRasterPos2f(p.x, p.y);
-    EmitText(GLUT_BITMAP_8_BY_13, buffer);
+    screen_text::Draw(GLUT_BITMAP_8_BY_13, buffer);
 }
 
 void DebugDraw::DrawAABB(b2AABB* aabb, const b2Color& color) {

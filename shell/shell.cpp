@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "harness/test.h"
+#include "render/screen_text.h"
 #include "shell/exit_paths.h"
 #include "shell/held_keys.h"
 #include "shell/leak_check.h"
@@ -88,6 +89,7 @@ b2Vec2 ConvertScreenToWorld(int x, int y) {
 void Resize(int w, int h) {
     width = w;
     height = h;
+    screen_text::NoteWindowSize(w, h);
     panel::GetViewportArea(&tx, &ty, &tw, &th);
     glViewport(tx, ty, tw, th);
 
