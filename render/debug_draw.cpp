@@ -34,10 +34,12 @@ void BeginFill(const b2Color& color) {
     glColor4f(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f);
 }
 
-void BeginOutline(const b2Color& color) {
-    glDisable(GL_BLEND);
-    glColor4f(color.r, color.g, color.b, 1.0f);
-}
+// The outline is drawn with blending still on: at alpha 1 the blend writes the colour itself, the
+// pixels blending off would write, and the fill and its outline share one blend state, which the
+// software renderer otherwise sets up afresh twice per shape.
+void BeginOutline(const b2Color& color) { glColor4f(color.r, color.g, color.b, 1.0f); }
+
+void EndSolid() { glDisable(GL_BLEND); }
 
 void EmitVertices(const b2Vec2* vertices, int32 vertexCount) {
     for (int32 i = 0; i < vertexCount; ++i) {
@@ -63,6 +65,7 @@ void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, cons
     glBegin(GL_LINE_LOOP);
     EmitVertices(vertices, vertexCount);
     glEnd();
+    EndSolid();
 }
 
 void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& color) {
@@ -88,6 +91,7 @@ void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2
     glVertex2f(center.x, center.y);
     glVertex2f(rimPoint.x, rimPoint.y);
     glEnd();
+    EndSolid();
 }
 
 void DebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) {

@@ -315,6 +315,80 @@ TEST_F(Renderer, SolidShapesLeaveBlendingOffWithTheAlphaBlendFunction) {
     }
 }
 
+// Overlapping solid shapes over a fill land on exactly the pixels of the drawing written out with
+// blending switched off for each outline: the outline's opaque colour blended at alpha 1 is the
+// colour itself.
+TEST_F(Renderer, SolidShapesDrawThePixelsOfOpaqueOutlines) {
+    const b2Vec2 square[] = {{-1.5f, -1.0f}, {0.5f, -1.2f}, {0.7f, 0.9f}, {-1.3f, 0.6f}};
+    const b2Vec2 center(0.4f, 0.1f);
+    const float radius = 0.9f;
+    const b2Vec2 axis(0.6f, 0.8f);
+    const b2Color fillColor(0.3f, 0.7f, 0.9f);
+    auto background = [&] {
+        window.Clear();
+        glColor3f(0.2f, 0.4f, 0.6f);
+        glRectf(-2.0f, -2.0f, 0.0f, 2.0f);
+    };
+    // The shapes as their drawing is specified, in plain OpenGL.
+    auto fill = [](const b2Color& c) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(0.5f * c.r, 0.5f * c.g, 0.5f * c.b, 0.5f);
+    };
+    auto outline = [](const b2Color& c) {
+        glDisable(GL_BLEND);
+        glColor4f(c.r, c.g, c.b, 1.0f);
+    };
+    auto rim = [&] {
+        float theta = 0.0f;
+        for (int i = 0; i < 16; ++i) {
+            glVertex2f(center.x + radius * cosf(theta), center.y + radius * sinf(theta));
+            theta += 2.0f * b2_pi / 16.0f;
+        }
+    };
+    background();
+    fill(kColor);
+    glBegin(GL_TRIANGLE_FAN);
+    for (const b2Vec2& v : square) {
+        glVertex2f(v.x, v.y);
+    }
+    glEnd();
+    outline(kColor);
+    glBegin(GL_LINE_LOOP);
+    for (const b2Vec2& v : square) {
+        glVertex2f(v.x, v.y);
+    }
+    glEnd();
+    fill(fillColor);
+    glBegin(GL_TRIANGLE_FAN);
+    rim();
+    glEnd();
+    outline(fillColor);
+    glBegin(GL_LINE_LOOP);
+    rim();
+    glEnd();
+    glBegin(GL_LINES);
+    glVertex2f(center.x, center.y);
+    glVertex2f(center.x + radius * axis.x, center.y + radius * axis.y);
+    glEnd();
+    const Image expected = ReadWindow(GL_BACK);
+
+    background();
+    draw.DrawSolidPolygon(square, 4, kColor);
+    draw.DrawSolidCircle(center, radius, axis, fillColor);
+    const Image drawn = ReadWindow(GL_BACK);
+
+    int differing = 0;
+    for (int y = 0; y < drawn.height; ++y) {
+        for (int x = 0; x < drawn.width; ++x) {
+            const Rgb p = drawn.At(x, y);
+            const Rgb q = expected.At(x, y);
+            differing += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 using Matrix = std::array<GLfloat, 16>;
 
 Matrix ReadMatrix(GLenum which) {
