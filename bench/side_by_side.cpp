@@ -1,10 +1,11 @@
 // The program against the floor, side by side in one run: an empty GLUT program that only clears
-// and swaps every 16 ms, and the program itself with a clock around each frame, each on its own
-// private X server, each of the four processes pinned to a core of its own. Both are left idle,
-// then driven by real key events ('d' held, through XTest) for a fixed time; the CPU time of each
-// program and its X server is read from /proc over the same stretch of time. The summary gives the
-// program's CPU as a ratio to the empty program's, idle and driving, and the frames of the first
-// drive (from the clear to the swap) against the median idle frame.
+// and swaps every 16 ms, the program itself with a clock around each frame, and the program again
+// with the drawing's caches off; each on its own private X server, each program and each server
+// pinned to a core of its own. All are left idle, then driven by real key events ('d' held,
+// through XTest) for a fixed time; the CPU time of each program and its X server is read from
+// /proc over the same stretch of time. The summary gives the program's CPU as a ratio to the
+// empty program's, idle and driving, and the frames of its first drive (from the clear to the
+// swap) against its median idle frame.
 #include "bench/side_by_side.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +38,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kSettleSeconds = 2.0;  // after both windows show, before anything is measured
+constexpr double kSettleSeconds = 2.0;  // after the windows show, before anything is measured
 constexpr double kIdleSeconds = 8.0;
 constexpr double kDriveSeconds = 8.0;
 constexpr double kCpuRatioGoal = 2.0;
@@ -45,6 +46,12 @@ constexpr double kDriveFrameGoal = 1.8;  // a first drive's frame against the me
 constexpr char kEmptyTitle[] = "empty frame";
 constexpr char kProgramTitle[] = "Box2D Version";
 
+// The programs side by side: the empty one, then the program as it runs, then the program with
+// the drawing's caches off (KESTOVER_DRAW_CACHE=0), which shows in the same run what they save.
+constexpr int kPrograms = 3;
+constexpr int kCores = 2 * kPrograms;  // each program and its server
+
+// One program against the empty one.
 struct Results {
     double idleRatio = NAN;  // program + its server over the empty one + its server
     double driveRatio = NAN;
@@ -53,9 +60,10 @@ struct Results {
     double idleFrame = NAN;  // median, seconds
     double driveMedianFrame = NAN;
     double driveLongestFrame = NAN;
-    int cores[4] = {-1, -1, -1, -1};
 };
-Results results;
+Results cached;
+Results uncached;
+int cores[kCores];
 
 // User and system time of every thread of the process so far, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -95,9 +103,8 @@ void PinThreads(pid_t pid, int core) {
     closedir(tasks);
 }
 
-// Four cores of those this process may use, the last ones: a shell's builds tend to fill the
-// first.
-void ChooseCores(int cores[4]) {
+// Cores of those this process may use, the last ones: a shell's builds tend to fill the first.
+void ChooseCores() {
     cpu_set_t allowed;
     sched_getaffinity(0, sizeof allowed, &allowed);
     std::vector<int> usable;
@@ -106,15 +113,16 @@ void ChooseCores(int cores[4]) {
             usable.push_back(core);
         }
     }
-    for (int i = 0; i < 4; ++i) {
-        cores[i] = usable[(usable.size() * 4 - 4 + static_cast<size_t>(i)) % usable.size()];
+    for (size_t i = 0; i < kCores; ++i) {
+        cores[i] = usable[(usable.size() * kCores - kCores + i) % usable.size()];
     }
 }
 
 // One program on its own server, pinned, its window found; its standard output kept in a pipe.
 class SideProgram {
 public:
-    SideProgram(const char* path, const char* title, int programCore, int serverCore)
+    SideProgram(const char* path, const char* title, int programCore, int serverCore,
+                const char* environment = nullptr)
         : m_title(title) {
         PinThreads(m_server.pid(), serverCore);
         int output[2];
@@ -128,6 +136,9 @@ public:
             CPU_SET(programCore, &set);
             sched_setaffinity(0, sizeof set, &set);
             setenv("DISPLAY", m_server.name().c_str(), 1);
+            if (environment != nullptr) {
+                putenv(const_cast<char*>(environment));
+            }
             dup2(output[1], STDOUT_FILENO);
             close(output[0]);
             close(output[1]);
@@ -261,47 +272,75 @@ Cpu Measure(const SideProgram& program, Cpu* before) {
     return spent;
 }
 
+// The CPU each of the programs and its server used over one stretch of time, and where the next
+// one starts.
+struct Stretch {
+    std::vector<SideProgram*> programs;
+    std::vector<Cpu> before;
+
+    explicit Stretch(std::vector<SideProgram*> all) : programs(std::move(all)) {
+        for (const SideProgram* program : programs) {
+            before.push_back({program->CpuSeconds(), program->ServerCpuSeconds()});
+        }
+    }
+    std::vector<Cpu> Take() {
+        std::vector<Cpu> spent;
+        for (size_t i = 0; i < programs.size(); ++i) {
+            spent.push_back(Measure(*programs[i], &before[i]));
+        }
+        return spent;
+    }
+};
+
+void Compare(const Cpu& emptyIdle, const Cpu& emptyDrive, const Cpu& idle, const Cpu& drive,
+             const std::string& frames, Clock::time_point idleStart, Clock::time_point driveStart,
+             Clock::time_point driveEnd, Results* results) {
+    results->idleRatio = (idle.program + idle.server) / (emptyIdle.program + emptyIdle.server);
+    results->driveRatio = (drive.program + drive.server) / (emptyDrive.program + emptyDrive.server);
+    results->idleProgramRatio = idle.program / emptyIdle.program;
+    results->driveProgramRatio = drive.program / emptyDrive.program;
+    results->idleFrame = Median(FramesBetween(frames, idleStart, driveStart));
+    const std::vector<double> driving = FramesBetween(frames, driveStart, driveEnd);
+    results->driveMedianFrame = Median(driving);
+    results->driveLongestFrame =
+        driving.empty() ? NAN : *std::max_element(driving.begin(), driving.end());
+}
+
 void BM_SideBySide(benchmark::State& state) {
+    static char cachesOff[] = "KESTOVER_DRAW_CACHE=0";
     for (auto _ : state) {
-        ChooseCores(results.cores);
-        SideProgram empty(EMPTY_PROGRAM, kEmptyTitle, results.cores[0], results.cores[1]);
-        SideProgram program(TIMED_PROGRAM, kProgramTitle, results.cores[2], results.cores[3]);
+        ChooseCores();
+        SideProgram empty(EMPTY_PROGRAM, kEmptyTitle, cores[0], cores[1]);
+        SideProgram program(TIMED_PROGRAM, kProgramTitle, cores[2], cores[3]);
+        SideProgram uncachedProgram(TIMED_PROGRAM, kProgramTitle, cores[4], cores[5], cachesOff);
+        const std::vector<SideProgram*> all = {&empty, &program, &uncachedProgram};
         testing_support::Sleep(kSettleSeconds);
 
-        Cpu emptyCpu{empty.CpuSeconds(), empty.ServerCpuSeconds()};
-        Cpu programCpu{program.CpuSeconds(), program.ServerCpuSeconds()};
+        Stretch stretch(all);
         const Clock::time_point idleStart = Clock::now();
         testing_support::Sleep(kIdleSeconds);
-        const Cpu emptyIdle = Measure(empty, &emptyCpu);
-        const Cpu programIdle = Measure(program, &programCpu);
+        const std::vector<Cpu> idle = stretch.Take();
         const Clock::time_point driveStart = Clock::now();
-        empty.Xdotool("keydown d");
-        program.Xdotool("keydown d");
+        for (const SideProgram* each : all) {
+            each->Xdotool("keydown d");
+        }
         testing_support::Sleep(kDriveSeconds);
-        const Cpu emptyDrive = Measure(empty, &emptyCpu);
-        const Cpu programDrive = Measure(program, &programCpu);
+        const std::vector<Cpu> drive = stretch.Take();
         const Clock::time_point driveEnd = Clock::now();
-        empty.Xdotool("keyup d");
-        program.Xdotool("keyup d");
+        for (const SideProgram* each : all) {
+            each->Xdotool("keyup d");
+        }
 
-        const std::string frames = program.EndAndRead();
-        results.idleRatio =
-            (programIdle.program + programIdle.server) / (emptyIdle.program + emptyIdle.server);
-        results.driveRatio =
-            (programDrive.program + programDrive.server) / (emptyDrive.program + emptyDrive.server);
-        results.idleProgramRatio = programIdle.program / emptyIdle.program;
-        results.driveProgramRatio = programDrive.program / emptyDrive.program;
-        results.idleFrame = Median(FramesBetween(frames, idleStart, driveStart));
-        const std::vector<double> drive = FramesBetween(frames, driveStart, driveEnd);
-        results.driveMedianFrame = Median(drive);
-        results.driveLongestFrame =
-            drive.empty() ? NAN : *std::max_element(drive.begin(), drive.end());
+        Compare(idle[0], drive[0], idle[1], drive[1], program.EndAndRead(), idleStart, driveStart,
+                driveEnd, &cached);
+        Compare(idle[0], drive[0], idle[2], drive[2], uncachedProgram.EndAndRead(), idleStart,
+                driveStart, driveEnd, &uncached);
         state.SetIterationTime(kIdleSeconds + kDriveSeconds);
     }
-    state.counters["idle_x_empty"] = results.idleRatio;
-    state.counters["drive_x_empty"] = results.driveRatio;
-    state.counters["idle_frame_us"] = results.idleFrame * 1e6;
-    state.counters["drive_longest_x_idle"] = results.driveLongestFrame / results.idleFrame;
+    state.counters["idle_x_empty"] = cached.idleRatio;
+    state.counters["drive_x_empty"] = cached.driveRatio;
+    state.counters["idle_frame_us"] = cached.idleFrame * 1e6;
+    state.counters["drive_longest_x_idle"] = cached.driveLongestFrame / cached.idleFrame;
 }
 BENCHMARK(BM_SideBySide)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -312,18 +351,26 @@ void PrintSideBySideSummary() {
         std::printf("summary: %-40s %8.3f    (goal <= %.3f): %s\n", name, value, goal,
                     std::isfinite(value) ? (value <= goal ? "met" : "MISSED") : "not measured");
     };
-    line("CPU with X server / empty program, idle", results.idleRatio, kCpuRatioGoal);
-    line("CPU with X server / empty program, drive", results.driveRatio, kCpuRatioGoal);
-    line("first drive: median frame / idle frame", results.driveMedianFrame / results.idleFrame,
+    line("CPU with X server / empty program, idle", cached.idleRatio, kCpuRatioGoal);
+    line("CPU with X server / empty program, drive", cached.driveRatio, kCpuRatioGoal);
+    line("first drive: median frame / idle frame", cached.driveMedianFrame / cached.idleFrame,
          kDriveFrameGoal);
-    line("first drive: longest frame / idle frame", results.driveLongestFrame / results.idleFrame,
+    line("first drive: longest frame / idle frame", cached.driveLongestFrame / cached.idleFrame,
          kDriveFrameGoal);
+    auto details = [](const char* name, const Results& results) {
+        std::printf(
+            "summary: %s: with its X server %.2f x idle, %.2f x driving; alone %.2f x idle, "
+            "%.2f x driving; frames from clear to swap: idle median %.0f us, first drive "
+            "median %.0f us, longest %.0f us\n",
+            name, results.idleRatio, results.driveRatio, results.idleProgramRatio,
+            results.driveProgramRatio, results.idleFrame * 1e6, results.driveMedianFrame * 1e6,
+            results.driveLongestFrame * 1e6);
+    };
+    details("the program", cached);
+    details("the program, caches off", uncached);
     std::printf(
-        "summary: side by side, each on its own Xvfb, %.0f s idle then %.0f s with 'd' held; "
-        "cores %d, %d (empty program, its server), %d, %d (program, its server); the programs "
-        "alone: %.2f x idle, %.2f x driving; frames from clear to swap: idle median %.0f us, "
-        "first drive median %.0f us, longest %.0f us\n",
-        kIdleSeconds, kDriveSeconds, results.cores[0], results.cores[1], results.cores[2],
-        results.cores[3], results.idleProgramRatio, results.driveProgramRatio,
-        results.idleFrame * 1e6, results.driveMedianFrame * 1e6, results.driveLongestFrame * 1e6);
+        "summary: side by side, each on its own Xvfb, %.0f s idle then %.0f s with 'd' held, "
+        "against the empty GLUT program; cores %d, %d (empty program, its server), %d, %d "
+        "(program), %d, %d (program with KESTOVER_DRAW_CACHE=0)\n",
+        kIdleSeconds, kDriveSeconds, cores[0], cores[1], cores[2], cores[3], cores[4], cores[5]);
 }
