@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "demo/kestover.h"
 #include "shell/shell.h"
 #include "support/x_session.h"
@@ -395,6 +396,7 @@ void PrintSummary() {
         "frame %.0f us, empty frame %.0f us\n",
         figures.worldStep * 1e6, figures.demoWork * 1e6, figures.frame * 1e6,
         figures.emptyFrame * 1e6);
+    PrintSideBySideSummary();
     std::printf(
         "summary: a row's Time is the mean over its frames; its counters (_us, _share, x_) and "
         "this summary are per-frame medians of the same run, which a stalled frame does not move\n"

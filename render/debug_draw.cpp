@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "render/screen_text.h"
+
 namespace {
 
 constexpr int kCircleSegments = 16;
@@ -32,20 +34,16 @@ void BeginFill(const b2Color& color) {
     glColor4f(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f);
 }
 
-void BeginOutline(const b2Color& color) {
-    glDisable(GL_BLEND);
-    glColor4f(color.r, color.g, color.b, 1.0f);
-}
+// The outline is drawn with blending still on: at alpha 1 the blend writes the colour itself, the
+// pixels blending off would write, and the fill and its outline share one blend state, which the
+// software renderer otherwise sets up afresh twice per shape.
+void BeginOutline(const b2Color& color) { glColor4f(color.r, color.g, color.b, 1.0f); }
+
+void EndSolid() { glDisable(GL_BLEND); }
 
 void EmitVertices(const b2Vec2* vertices, int32 vertexCount) {
     for (int32 i = 0; i < vertexCount; ++i) {
         glVertex2f(vertices[i].x, vertices[i].y);
-    }
-}
-
-void EmitText(void* font, const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) {
-        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
     }
 }
 
@@ -67,6 +65,7 @@ void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, cons
     glBegin(GL_LINE_LOOP);
     EmitVertices(vertices, vertexCount);
     glEnd();
+    EndSolid();
 }
 
 void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& color) {
@@ -92,6 +91,7 @@ void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2
     glVertex2f(center.x, center.y);
     glVertex2f(rimPoint.x, rimPoint.y);
     glEnd();
+    EndSolid();
 }
 
 void DebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) {
@@ -136,8 +136,9 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    const int windowWidth = glutGet(GLUT_WINDOW_WIDTH);
-    const int windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    screen_text::WindowSize(&windowWidth, &windowHeight);
     gluOrtho2D(0, windowWidth, windowHeight, 0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -145,7 +146,7 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...) {
 
     glColor3f(0.9f, 0.6f, 0.6f);
     glRasterPos2i(x, y);
-    EmitText(GLUT_BITMAP_HELVETICA_18, buffer);
+    screen_text::Draw(GLUT_BITMAP_HELVETICA_18, buffer);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -162,7 +163,7 @@ void DebugDraw::DrawString(const b2Vec2& p, const char* format, ...) {
 
     glColor3f(0.5f, 0.9f, 0.5f);
     glRasterPos2f(p.x, p.y);
-    EmitText(GLUT_BITMAP_8_BY_13, buffer);
+    screen_text::Draw(GLUT_BITMAP_8_BY_13, buffer);
 }
 
 void DebugDraw::DrawAABB(b2AABB* aabb, const b2Color& color) {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "harness/test.h"
+#include "render/screen_text.h"
 #include "shell/command_line.h"
 #include "shell/exit_paths.h"
 #include "shell/held_keys.h"
@@ -132,6 +133,7 @@ void Resize(int w, int h) {
     }
     width = w;
     height = h;
+    screen_text::NoteWindowSize(w, h);
     panel::GetViewportArea(&tx, &ty, &tw, &th);
     glViewport(tx, ty, tw, th);
 

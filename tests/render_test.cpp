@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/debug_draw.h"
+#include "render/screen_text.h"
 #include "support/gl_window.h"
 #include "support/image.h"
 
@@ -314,6 +315,80 @@ TEST_F(Renderer, SolidShapesLeaveBlendingOffWithTheAlphaBlendFunction) {
     }
 }
 
+// Overlapping solid shapes over a fill land on exactly the pixels of the drawing written out with
+// blending switched off for each outline: the outline's opaque colour blended at alpha 1 is the
+// colour itself.
+TEST_F(Renderer, SolidShapesDrawThePixelsOfOpaqueOutlines) {
+    const b2Vec2 square[] = {{-1.5f, -1.0f}, {0.5f, -1.2f}, {0.7f, 0.9f}, {-1.3f, 0.6f}};
+    const b2Vec2 center(0.4f, 0.1f);
+    const float radius = 0.9f;
+    const b2Vec2 axis(0.6f, 0.8f);
+    const b2Color fillColor(0.3f, 0.7f, 0.9f);
+    auto background = [&] {
+        window.Clear();
+        glColor3f(0.2f, 0.4f, 0.6f);
+        glRectf(-2.0f, -2.0f, 0.0f, 2.0f);
+    };
+    // The shapes as their drawing is specified, in plain OpenGL.
+    auto fill = [](const b2Color& c) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(0.5f * c.r, 0.5f * c.g, 0.5f * c.b, 0.5f);
+    };
+    auto outline = [](const b2Color& c) {
+        glDisable(GL_BLEND);
+        glColor4f(c.r, c.g, c.b, 1.0f);
+    };
+    auto rim = [&] {
+        float theta = 0.0f;
+        for (int i = 0; i < 16; ++i) {
+            glVertex2f(center.x + radius * cosf(theta), center.y + radius * sinf(theta));
+            theta += 2.0f * b2_pi / 16.0f;
+        }
+    };
+    background();
+    fill(kColor);
+    glBegin(GL_TRIANGLE_FAN);
+    for (const b2Vec2& v : square) {
+        glVertex2f(v.x, v.y);
+    }
+    glEnd();
+    outline(kColor);
+    glBegin(GL_LINE_LOOP);
+    for (const b2Vec2& v : square) {
+        glVertex2f(v.x, v.y);
+    }
+    glEnd();
+    fill(fillColor);
+    glBegin(GL_TRIANGLE_FAN);
+    rim();
+    glEnd();
+    outline(fillColor);
+    glBegin(GL_LINE_LOOP);
+    rim();
+    glEnd();
+    glBegin(GL_LINES);
+    glVertex2f(center.x, center.y);
+    glVertex2f(center.x + radius * axis.x, center.y + radius * axis.y);
+    glEnd();
+    const Image expected = ReadWindow(GL_BACK);
+
+    background();
+    draw.DrawSolidPolygon(square, 4, kColor);
+    draw.DrawSolidCircle(center, radius, axis, fillColor);
+    const Image drawn = ReadWindow(GL_BACK);
+
+    int differing = 0;
+    for (int y = 0; y < drawn.height; ++y) {
+        for (int x = 0; x < drawn.width; ++x) {
+            const Rgb p = drawn.At(x, y);
+            const Rgb q = expected.At(x, y);
+            differing += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 using Matrix = std::array<GLfloat, 16>;
 
 Matrix ReadMatrix(GLenum which) {
@@ -419,6 +494,91 @@ TEST(RendererText, LongTextIsCutAt127Characters) {
         EXPECT_GT(at127, at126);
         EXPECT_EQ(rightEdge(128), at127);
         EXPECT_EQ(rightEdge(400), at127);
+    }
+}
+
+// A line drawn from the text cache's image of it lands on the same pixels as the same line drawn
+// character by character: wherever the raster position falls within a pixel, over a fill with
+// blending on (as the demo leaves it) and off, past the edge of a viewport narrower than the window
+// (as the panel makes it), in both fonts and in the raster colour; and the raster position moves on
+// as far. The first drawing of a line is by character; the second makes the image and draws from
+// it; the third draws from the image alone.
+TEST(RendererText, CachedLinesDrawTheSamePixelsAsCharacterByCharacter) {
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 90;
+    GlWindow window(kWidth, kHeight, b2Vec2(0.0f, 0.0f), b2Vec2(kWidth, kHeight));
+    struct Case {
+        const char* name;
+        void* font;
+        const char* text;
+        int viewportWidth;  // the pixel projection spans the whole window
+        int viewportHeight;
+        int x, y;
+        b2Color color;
+        bool blending;
+    };
+    const b2Color screenColor(0.9f, 0.6f, 0.6f);
+    const Case cases[] = {
+        {"whole window, no blending", GLUT_BITMAP_HELVETICA_18, "Kestover", kWidth, kHeight, 5, 25,
+         screenColor, false},
+        {"x within a pixel", GLUT_BITMAP_HELVETICA_18,
+         "Keys: a/s/d = left/brake/right, 4 = toggle 4wd, f = toggle follow car", 553, kHeight, 5,
+         50, screenColor, true},
+        {"y within a pixel, past the viewport", GLUT_BITMAP_HELVETICA_18,
+         "step [ave] (max) =  1.23 [  4.56] (  7.89) gjpqy|_~", 233, 61, 7, 75, screenColor, true},
+        {"small font", GLUT_BITMAP_8_BY_13, "bodies/contacts/joints = 12/34/5", 611, kHeight, 3, 30,
+         b2Color(0.5f, 0.9f, 0.5f), true},
+        {"spaces", GLUT_BITMAP_HELVETICA_18, "   ", kWidth, kHeight, 5, 25, screenColor, true},
+    };
+    struct Drawn {
+        Image image;
+        std::array<GLfloat, 4> rasterAfter;
+    };
+    auto render = [&](const Case& c, void (*drawing)(void*, const char*)) {
+        window.Clear();
+        glColor3f(0.2f, 0.4f, 0.6f);
+        glRectf(0.0f, 0.0f, kWidth / 2.0f, kHeight);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (c.blending) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glViewport(0, 0, c.viewportWidth, c.viewportHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(0, kWidth, kHeight, 0);
+        glColor3f(c.color.r, c.color.g, c.color.b);
+        glRasterPos2i(c.x, c.y);
+        drawing(c.font, c.text);
+        Drawn drawn{ReadWindow(GL_BACK), {}};
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, drawn.rasterAfter.data());
+        return drawn;
+    };
+    auto samePixels = [](const Image& a, const Image& b) {
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const Rgb p = a.At(x, y);
+                const Rgb q = b.At(x, y);
+                if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") " << p.r << "," << p.g << "," << p.b
+                           << " vs " << q.r << "," << q.g << "," << q.b;
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawn byCharacter = render(c, screen_text::DrawByCharacter);
+        for (const char* drawing : {"first", "second", "third"}) {
+            SCOPED_TRACE(drawing);
+            const Drawn cached = render(c, screen_text::DrawFromCache);
+            EXPECT_TRUE(samePixels(cached.image, byCharacter.image));
+            EXPECT_NEAR(cached.rasterAfter[0], byCharacter.rasterAfter[0], 1e-3f);
+            EXPECT_EQ(cached.rasterAfter[1], byCharacter.rasterAfter[1]);
+        }
     }
 }
 

@@ -15,24 +15,23 @@ namespace private_display {
 
 namespace {
 
-pid_t serverPid = 0;
-
-void StopServer() {
-    if (serverPid > 0) {
-        kill(serverPid, SIGTERM);
-        waitpid(serverPid, nullptr, 0);
-        serverPid = 0;
+void Stop(pid_t* pid) {
+    if (*pid > 0) {
+        kill(*pid, SIGTERM);
+        waitpid(*pid, nullptr, 0);
+        *pid = 0;
     }
 }
 
-std::string StartServer() {
+// Starts a server and returns its display name; `serverPid` is its pid from then on.
+std::string StartServer(pid_t* serverPid) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
     }
     // The server goes when the process goes, however it ends.
-    serverPid = child_process::ForkBoundToThisProcess(SIGTERM);
-    if (serverPid == 0) {
+    *serverPid = child_process::ForkBoundToThisProcess(SIGTERM);
+    if (*serverPid == 0) {
         close(pipeFds[0]);
         // Xvfb reports every display number it finds taken while it looks for a free one; a
         // failure to start shows as no number on the pipe.
@@ -56,22 +55,28 @@ std::string StartServer() {
     }
     close(pipeFds[0]);
     if (number.empty()) {
-        StopServer();
+        Stop(serverPid);
         throw std::runtime_error("Xvfb did not start");
     }
-    std::atexit(StopServer);
     return ":" + number;
 }
+
+pid_t displayServerPid = 0;
 
 }  // namespace
 
 const std::string& UsePrivateDisplay() {
     static const std::string name = [] {
-        std::string display = StartServer();
+        std::string display = StartServer(&displayServerPid);
+        std::atexit([] { Stop(&displayServerPid); });
         setenv("DISPLAY", display.c_str(), 1);
         return display;
     }();
     return name;
 }
+
+PrivateServer::PrivateServer() : m_name(StartServer(&m_pid)) {}
+
+PrivateServer::~PrivateServer() { Stop(&m_pid); }
 
 }  // namespace private_display

@@ -3,6 +3,8 @@
 // focus or see each other's input.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace private_display {
@@ -11,5 +13,23 @@ namespace private_display {
 // stops it when the process exits. Returns the display name, e.g. ":7". Throws when the server
 // does not start.
 const std::string& UsePrivateDisplay();
+
+// One more server of the same kind, for a child that needs a display of its own beside this
+// process's (the benchmarks run two programs side by side). It ends with this process, or when
+// stopped.
+class PrivateServer {
+public:
+    PrivateServer();  // throws when the server does not start
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    const std::string& name() const { return m_name; }
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_name;
+};
 
 }  // namespace private_display
