@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "bench/side_by_side.h"
 #include "demo/kestover.h"
 #include "shell/shell.h"
@@ -77,15 +78,6 @@ void PumpEvents(double seconds) {
     while (Seconds(start, Clock::now()) < seconds) {
         glutMainLoopEvent();
     }
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return NAN;
-    }
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 // The shell on the registry's Kestover test: the benchmarks measure nothing else, so without it

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "support/wait.h"
 #include "tools/child_process.h"
 #include "tools/private_display.h"
@@ -232,15 +233,6 @@ private:
 
 int64_t Nanoseconds(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return NAN;
-    }
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 // The durations, in seconds, of the frames that started in [from, to).
