@@ -13,6 +13,12 @@
 // program itself, the tests and the soak, however they are started.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libXi.so.6\n"; }
 
+// The sanitizer runtime of this compiler misreads glibc's table of dynamic thread-local blocks
+// once a library with thread-local storage has been loaded late: the exit-time leak check then
+// reads a block at a bogus address and crashes in its own thread ("Tracer caught signal 11"),
+// failing a run that leaked nothing. Not following those blocks avoids it.
+extern "C" const char* __lsan_default_options() { return "intercept_tls_get_addr=0"; }
+
 void CheckLeaksBeforeGraphicsTeardown() {
     static bool armed = false;
     if (!armed) {
