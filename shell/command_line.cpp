@@ -17,7 +17,7 @@ namespace {
 // The X protocol carries a window's width and height in 16 bits; a larger size would wrap.
 constexpr unsigned kLargestXSize = 65535;
 
-// The size the SPEC gives for one dimension, or the default where it gives none or 0.
+// The size the geometry text gives for one dimension, or the default where it gives none or 0.
 int Dimension(int mask, int bit, unsigned parsed, int fallback) {
     if ((mask & bit) == 0 || parsed == 0) {
         return fallback;
@@ -25,11 +25,11 @@ int Dimension(int mask, int bit, unsigned parsed, int fallback) {
     return static_cast<int>(std::min(parsed, kLargestXSize));
 }
 
-// The SPEC as XParseGeometry reads it. X's own parser refuses a width with an empty height ("800x",
-// "800x+0+0"), which asks for the default height just as a height alone ("x600") asks for the
-// default width; without its "x" it reads as the width alone.
-std::string Normalised(const char* spec) {
-    std::string text(spec);
+// The geometry text as XParseGeometry reads it. X's own parser refuses a width with an empty height
+// ("800x", "800x+0+0"), which asks for the default height just as a height alone ("x600") asks for
+// the default width; without its "x" it reads as the width alone.
+std::string Normalised(const char* geometryText) {
+    std::string text(geometryText);
     const size_t x = text.find_first_of("xX");
     const auto digit = [&](size_t i) {
         return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0;
@@ -63,16 +63,16 @@ WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int 
             std::fprintf(stderr, "kestover: ignored -geometry: no WIDTHxHEIGHT+X+Y after it\n");
             continue;
         }
-        const char* spec = argv[++i];
+        const char* geometryText = argv[++i];
         int x = 0;
         int y = 0;
         unsigned width = 0;
         unsigned height = 0;
-        const int mask = XParseGeometry(Normalised(spec).c_str(), &x, &y, &width, &height);
+        const int mask = XParseGeometry(Normalised(geometryText).c_str(), &x, &y, &width, &height);
         if (mask == NoValue) {
             std::fprintf(stderr,
                          "kestover: ignored -geometry \"%s\": not of the form WIDTHxHEIGHT+X+Y\n",
-                         spec);
+                         geometryText);
             continue;
         }
         geometry = WindowGeometry{Dimension(mask, WidthValue, width, defaultWidth),

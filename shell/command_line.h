@@ -19,10 +19,10 @@ struct WindowGeometry {
     bool fromBottom = false;
 };
 
-// Takes every "-geometry SPEC" out of the arguments, so that the windowing library, which reads
-// a size that a position-only SPEC never gave, sees none; the last one counts. A dimension the
-// SPEC leaves out or gives as 0 keeps the default. A SPEC that is not a geometry, or a -geometry
-// with nothing after it, is ignored with one line on stderr naming it.
+// Takes every "-geometry WIDTHxHEIGHT+X+Y" out of the arguments, so that the windowing library,
+// which reads a size that a position-only geometry never gave, sees none; the last one counts. A
+// dimension the geometry leaves out or gives as 0 keeps the default. Text that is not a geometry,
+// or a -geometry with nothing after it, is ignored with one line on stderr naming it.
 WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int defaultHeight);
 
 // Hands the geometry to the windowing library for the window created next. Call after glutInit,
