@@ -4,3 +4,9 @@
 #pragma once
 
 bool DrawCachesEnabled();
+
+// A texture for a cache to draw into and copy from: RGBA, width × height texels, sampled texel for
+// pixel (nearest, clamped), its contents undefined. Bound on return. Its storage is made once and
+// is never to be deleted or given another size: the software renderer was seen to keep the
+// storage of every such texture (LeakSanitizer reports each one), so a cache reuses what it made.
+unsigned int NewCacheTexture(int width, int height);

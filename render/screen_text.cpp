@@ -20,9 +20,8 @@ namespace {
 // Lines kept, the least recently drawn going first: a frame shows a dozen at most, and lines
 // that change every frame (the profile's) pass through without pushing out the steady ones.
 constexpr size_t kLineCapacity = 32;
-// Images kept, each a texture of one size, made once per context and then only drawn into again:
-// the software renderer never frees a texture it has drawn into, once deleted or given a new size
-// (seen with LeakSanitizer). Lines wider or taller than an image are drawn by character.
+// Images kept, each a texture of one size, made once per context and then only drawn into again
+// (see NewCacheTexture). Lines wider or taller than an image are drawn by character.
 constexpr size_t kImageCapacity = 16;
 constexpr int kImageWidth = 1024;
 constexpr int kImageHeight = 72;
@@ -131,14 +130,7 @@ int FreeImage() {
         return slot;
     }
     ImageSlot image;
-    glGenTextures(1, &image.texture);
-    glBindTexture(GL_TEXTURE_2D, image.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImageWidth, kImageHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    image.texture = NewCacheTexture(kImageWidth, kImageHeight);
     glGenFramebuffers(1, &image.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, image.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image.texture, 0);

@@ -9,10 +9,9 @@
 // the window's rectangle is the whole of the panel. A tooltip or an open list is a window of its
 // own, over the world: those frames are drawn as triangles and leave the picture alone.
 //
-// The texture's storage is made once, as tall as the screen and wider than the panel, and never
-// replaced: the software renderer was seen to keep the storage of every texture image replaced
-// at another size (LeakSanitizer reports each one), and windows are resized often. A panel
-// taller than the screen is drawn as triangles.
+// The texture is made once, as tall as the screen and wider than the panel, and never replaced,
+// though windows are resized often (see NewCacheTexture). A panel taller than the screen is drawn
+// as triangles.
 #include "shell/panel_cache.h"
 
 #include <GL/freeglut.h>
@@ -155,14 +154,7 @@ bool SameAsPicture(const ImDrawData& drawData, const PixelRect& rect) {
 void TakePicture(const ImDrawData& drawData, const PixelRect& rect) {
     glPushAttrib(GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
     if (picture.texture == 0) {
-        glGenTextures(1, &picture.texture);
-        glBindTexture(GL_TEXTURE_2D, picture.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureWidth, TextureHeight(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        picture.texture = NewCacheTexture(kTextureWidth, TextureHeight());
     }
     glBindTexture(GL_TEXTURE_2D, picture.texture);
     glReadBuffer(GL_BACK);
