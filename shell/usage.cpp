@@ -34,8 +34,10 @@ it throw sparks, smoke and dirt.
   -h, --help     show this help and exit
   -V, --version  show the version and exit
 
-Every other argument goes to the windowing library (freeglut) unchanged, among them:
-  -geometry WxH+X+Y  the window's size and position (1280x720 by default)
+Window options that matter; the program reads -geometry itself, and every other argument goes
+to the windowing library (freeglut) unchanged:
+  -geometry WxH+X+Y  the window's size and position (1280x720 by default; any part may be left
+                     out, and a size beyond what the renderer draws is cut to it)
   -display DISPLAY   the X display to open instead of $DISPLAY
   -iconic            start with the window iconified
   -sync              make every X call synchronous (for debugging)

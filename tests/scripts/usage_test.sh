@@ -72,7 +72,7 @@ while IFS='|' read -r _ input action _; do
 done < <(sed -n '/^| input | action |$/,/^$/p' "$readme" | sed '1,2d;/^$/d')
 [ "$rows" -gt 10 ] || fail "found only $rows rows of the README's keys table"
 
-# Not an option of the program's own: the windowing library gets it and finds no display.
+# Not an option that answers without a display: the window needs one, and there is none.
 run "$kestover" -geometry 200x100
 [ "$status" -ne 0 ] || fail "-geometry without a display: status 0"
 [ -z "$out" ] || fail "-geometry without a display: stdout: $out"
