@@ -52,9 +52,9 @@ int driveBitReleasedBy(unsigned char key) {
     return driveBitPressedBy(key);
 }
 
-// The world rectangle that the current orthographic projection shows. False when the projection
-// is degenerate and nothing can be said about what is visible.
-bool visibleArea(b2AABB* area) {
+}  // namespace
+
+bool tarvik_Kestover::visibleArea(b2AABB* area) {
     GLfloat m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, m);
     // An orthographic projection maps x to m[0]·x + m[12] and y to m[5]·y + m[13]; the view is
@@ -68,8 +68,6 @@ bool visibleArea(b2AABB* area) {
     area->upperBound = b2Max(a, b);
     return area->IsValid();
 }
-
-}  // namespace
 
 float FirstHitGroundRayCastCallback::ReportFixture(b2Fixture* fixture, const b2Vec2& point,
                                                    const b2Vec2&, float fraction) {
@@ -256,8 +254,7 @@ void tarvik_Kestover::drawGround() {
 // Over the car, each kind in its colour, faded by life; blending stays on.
 void tarvik_Kestover::drawParticleKinds() {
     glEnable(GL_BLEND);
-    b2AABB view;
-    warmParticleDrawing(visibleArea(&view) ? view.GetCenter() : m_carBody->GetPosition());
+    warmParticleDrawing();
     for (const ParticleKind& kind : kParticleKinds) {
         drawParticles(&(this->*kind.particles), *kind.color);
     }

@@ -138,7 +138,10 @@ public:
     void drawParticles(ParticleSet* particles, b2Color color);        // live ones, faded by life
     // Once per process, before the first particles: one invisible point drawn as they are, at a
     // point in the view, so that the renderer's first build of that state costs no later frame.
-    static void warmParticleDrawing(b2Vec2 at);
+    void warmParticleDrawing();
+    // The world rectangle the current orthographic projection shows; false when the projection
+    // is degenerate and nothing can be said about what is visible.
+    static bool visibleArea(b2AABB* area);
     float heightOfGroundAt(float x);  // the track's surface at x; -1000 over no ground
     // Spawns a particle of `type` at each contact of the set that slides fast enough.
     void checkParticleGeneratingContacts(ContactSet* contacts, _particleType type);

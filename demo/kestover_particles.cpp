@@ -115,12 +115,14 @@ void tarvik_Kestover::drawParticles(ParticleSet* particles, b2Color color) {
 // drawn: that frame took several times as long as its neighbours, a stutter at the first press of
 // a drive key. The program's first frame therefore draws one such point with exactly the
 // particles' state, fully transparent, which leaves every pixel as it was.
-void tarvik_Kestover::warmParticleDrawing(b2Vec2 at) {
+void tarvik_Kestover::warmParticleDrawing() {
     static bool warm = false;  // the build belongs to the process's one OpenGL context
     if (warm) {
         return;
     }
     warm = true;
+    b2AABB view;
+    const b2Vec2 at = visibleArea(&view) ? view.GetCenter() : m_carBody->GetPosition();
     glPointSize(kParticlePointSize);
     glBegin(GL_POINTS);
     glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
