@@ -10,17 +10,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "harness/test.h"
 #include "render/screen_text.h"
 #include "shell/command_line.h"
-#include "shell/exit_paths.h"
 #include "shell/held_keys.h"
 #include "shell/leak_check.h"
 #include "shell/panel.h"
-#include "shell/window_watch.h"
+#include "shell/platform.h"
 
 namespace {
 
@@ -200,7 +198,7 @@ void Restart(int) {
     ResizeView();
 }
 
-void Exit(int code) { std::exit(code); }
+void Exit(int code) { EndProgram(code); }
 
 void Keyboard(unsigned char key, int, int) {
     // A toggle acts once per press of the key, however long it is held; the test's keys are
@@ -349,21 +347,11 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     width = glutGet(GLUT_WINDOW_WIDTH);
     height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();
-    HeldKeys::UseDetectableAutoRepeat();
+    UseDetectableAutoRepeat();
     WatchWindow();
     WatchExitPaths();
 
     glutDisplayFunc(SimulationLoop);
-    // A close by the window manager ends the process with status 0, as the windowing library
-    // would just after, but while the window and its GL context still exist, so that the leak
-    // check at exit runs before the driver tears them down. The library's clean-up during any
-    // exit closes the window again and calls this once more: then it does nothing, so that
-    // exit runs once and keeps the status it was given.
-    glutCloseFunc([] {
-        if (!ExitUnderWay()) {
-            Exit(0);
-        }
-    });
     panel::SetReshapeFunc(Resize);
     panel::SetKeyboardFunc(Keyboard);
     panel::SetSpecialFunc(KeyboardSpecial);

@@ -1,6 +1,6 @@
-#include "shell/window_watch.h"
-
 #include <GL/glx.h>
+
+#include "shell/platform.h"
 
 namespace {
 

@@ -1,0 +1,98 @@
+// What the shell needs from the platform beyond GLUT and OpenGL: the window's geometry, news of
+// the main window, the state of a key, the physical key behind a character, and the ways the
+// program ends. One interface, two implementations, the build choosing one: the desktop's on X11
+// (*_x11.cpp) and the browser's (*_web.cpp).
+#pragma once
+
+//-------------------------------------------------------------------------------------------------
+// The window's geometry
+//-------------------------------------------------------------------------------------------------
+
+// The window's size and place, as the command line's -geometry gives them in X's own form
+// (WIDTHxHEIGHT+X+Y, every part optional).
+struct WindowGeometry {
+    int width;
+    int height;
+    bool placed = false;  // a position was given; otherwise the window system chooses
+    int x = 0;            // from the screen's left edge, or with fromRight its right edge
+    int y = 0;            // from the screen's top edge, or with fromBottom its bottom edge
+    bool fromRight = false;
+    bool fromBottom = false;
+};
+
+// Takes every "-geometry WIDTHxHEIGHT+X+Y" out of the arguments, so that the windowing library,
+// which reads a size that a position-only geometry never gave, sees none; the last one counts. A
+// dimension the geometry leaves out or gives as 0 keeps the default. Text that is not a geometry,
+// or a -geometry with nothing after it, is ignored with one line on stderr naming it.
+WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int defaultHeight);
+
+// Hands the geometry to the windowing library for the window created next. Call after glutInit,
+// which makes the screen's size known: a position from the right or bottom edge needs it.
+void ApplyWindowGeometry(const WindowGeometry& geometry);
+
+//-------------------------------------------------------------------------------------------------
+// The window watch: a connection of the program's own to the X server, beside the windowing
+// library's, that watches the main window for what that library drops or never asks for: the
+// window's destruction and the loss of the keyboard focus. It also tells which keys are down.
+//-------------------------------------------------------------------------------------------------
+
+// What the X server has told of the main window since it was last asked.
+struct WindowNews {
+    bool destroyed = false;  // another client destroyed it
+    bool focusLost = false;  // key events no longer come to it
+};
+
+// Opens the connection and asks for the main window's news. Call once the main window exists and
+// its GL context is current. Without a connection there is never any news.
+void WatchWindow();
+
+// Reads only what the X server has already sent, so it is cheap enough for every frame tick.
+WindowNews ReadWindowNews();
+
+// Whether the key that gives the key symbol (an X KeySym, e.g. XK_Escape) is down now, as the X
+// server knows it: one round trip. False without a connection.
+bool KeyIsDown(unsigned long keySymbol);
+
+//-------------------------------------------------------------------------------------------------
+// Physical keys
+//-------------------------------------------------------------------------------------------------
+
+// Every PhysicalKey is below this.
+constexpr unsigned kPhysicalKeys = 512;
+// Characters that no key of the keyboard gives get slots of their own from here on.
+constexpr unsigned kUnknownPhysicalKey = 256;
+
+// Asks the X server to repeat a held key with presses alone, without a release before each
+// one, so that a release always means the key went up. Call with the GL context current.
+void UseDetectableAutoRepeat();
+
+// The key's X keycode, which a character shares with its shifted forms ('4' and '$', 'a' and
+// 'A'); characters that no key of the keyboard gives get slots of their own above 255.
+unsigned PhysicalKey(unsigned char key);
+
+//-------------------------------------------------------------------------------------------------
+// Exit paths: the ways the program ends that the window system starts rather than the user; each
+// ends the process once, with the status it means.
+//-------------------------------------------------------------------------------------------------
+
+// Call once the main window exists and its GL context is current, after whatever else is
+// registered with atexit to run before the windowing library's own clean-up at exit.
+//   - From then on ExitUnderWay tells whether exit has begun, whoever called it: Escape, Quit,
+//     a close, or Xlib's handler of a lost X connection (status 1).
+//   - X errors that name the main window as gone are taken as news of its loss, not as faults.
+//   - A close by the window manager ends the program with status 0.
+void WatchExitPaths();
+
+// True once exit has begun. The windowing library's clean-up at exit closes the window, which
+// calls the close callback; that callback must then not call exit a second time.
+bool ExitUnderWay();
+
+// Ends the program with the status: Escape, Quit and a close come here.
+void EndProgram(int status);
+
+// Ends the program with status 1 and one line on stderr once another client has destroyed the
+// main window: when the window watch tells of it (`destroyNotified`), or when a frame in flight
+// met the loss. The windowing library receives the window's DestroyNotify too but drops it, and a
+// destroyed window is first unmapped, which stops all drawing; so no X error need ever tell of
+// the loss, and only the watch is told in every case.
+void EndIfWindowDestroyed(bool destroyNotified);
