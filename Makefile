@@ -7,20 +7,27 @@
 #                    (make build, run, screenshot, package)
 #   build-test/      preset test: everything, Release with warnings as errors (make test, bench)
 #   build-sanitize/  preset sanitize: everything under the sanitizers (make test, soak)
+#   build-web/       the browser build, with emscripten (make web, serve, test): the page, its
+#                    libraries' source packages (deps/) and the browser tests' driver (driver/)
 JOBS           ?= $(shell nproc)
 ARGS           ?=
 FRAMES         ?=
+PORT           ?= 8000
 MAKEFLAGS      += --no-print-directory
 export JOBS
 
 CTEST = ctest -j$(JOBS)
 
-.PHONY: all deps build run screenshot package bench test test-release test-sanitize soak clean
+.PHONY: all deps deps-web build run screenshot package bench web serve test test-release \
+	test-sanitize soak clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+deps-web:
+	@scripts/install-deps.sh --web build-web
 
 build: deps
 	@scripts/build.sh build
@@ -44,7 +51,15 @@ bench: deps
 	@scripts/build.sh test kestover_bench
 	@scripts/with-display.sh build-test/bench/kestover_bench
 
-test: deps test-release test-sanitize
+# The program as a web page, build-web/index.html, and that folder served on this machine only.
+web: deps-web
+	@scripts/build-web.sh
+
+serve: web
+	@echo "Serving build-web/ at http://127.0.0.1:$(PORT)/ (open it in a browser; Ctrl+C stops)"
+	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build-web
+
+test: deps-web test-release test-sanitize
 
 test-release:
 	@scripts/build.sh test
@@ -61,4 +76,4 @@ soak: deps
 	@scripts/with-display.sh build-sanitize/tools/kestover-soak $(FRAMES)
 
 clean:
-	rm -rf build build-test build-sanitize
+	rm -rf build build-test build-sanitize build-web

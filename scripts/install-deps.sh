@@ -2,6 +2,14 @@
 # Installs the Debian packages the project builds, tests and runs with; does nothing when
 # every one of them is already there. Installing needs root: it runs apt-get through sudo when
 # you are not root, and without sudo it stops at once with the command for an administrator.
+#   scripts/install-deps.sh            the desktop program's packages
+#   scripts/install-deps.sh --web DIR  those and the browser build's: emscripten, chromium,
+#                                      Node.js and npm; Box2D's and Dear ImGui's source packages
+#                                      unpacked in DIR/deps (box2d/ and imgui/); and the browser
+#                                      tests' driver from tests/web/package-lock.json, installed
+#                                      by npm in DIR/driver
+# The source packages need deb-src lines; when the machine has none, it adds them for the same
+# Debian sources it already uses, in /etc/apt/sources.list.d/kestover-deb-src.sources.
 set -euo pipefail
 
 packages=(
@@ -11,34 +19,149 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick
     librsvg2-bin dpkg-dev desktop-file-utils file man-db lintian
 )
+web_sources=
+web_driver=
+if [ "${1:-}" = --web ]; then
+    web_tree=${2:?install-deps: --web needs the folder of the browser build}
+    web_sources=$web_tree/deps
+    web_driver=$web_tree/driver
+    packages+=(emscripten chromium python3)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Node.js and npm may come from elsewhere than Debian: any on PATH will do.
+if [ -n "$web_sources" ]; then
+    command -v node >/dev/null 2>&1 || missing+=(nodejs)
+    command -v npm >/dev/null 2>&1 || missing+=(npm)
+fi
 
-install="apt-get install -y --no-install-recommends ${missing[*]}"
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-        echo "install-deps: missing packages: ${missing[*]}" >&2
-        echo "install-deps: installing them needs root, and you are neither root nor have sudo;" \
-            "ask an administrator to run:" >&2
-        echo "  apt-get update && $install" >&2
-        exit 1
+deb_src_file=/etc/apt/sources.list.d/kestover-deb-src.sources
+# The machine's own package sources, as deb-src entries: one-line "deb" lines become "deb-src"
+# stanzas and deb822 stanzas of type deb are copied as type deb-src.
+deb_src_entries() {
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -nE 's/^[[:space:]]*deb[[:space:]]+//p' "$file" | while read -r first rest; do
+            local options=
+            if [[ $first == \[* ]]; then
+                options=${first#[}
+                while [[ $options != *\] ]]; do
+                    read -r first rest <<<"$rest"
+                    options+=" $first"
+                done
+                options=${options%]}
+                read -r first rest <<<"$rest"
+            fi
+            read -r -a words <<<"$rest"
+            echo "Types: deb-src"
+            echo "URIs: $first"
+            echo "Suites: ${words[0]}"
+            [ ${#words[@]} -gt 1 ] && echo "Components: ${words[*]:1}"
+            for option in $options; do
+                case $option in
+                    signed-by=*) echo "Signed-By: ${option#signed-by=}" ;;
+                esac
+            done
+            echo
+        done
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && [ "$file" != "$deb_src_file" ] || continue
+        awk 'BEGIN { RS = ""; FS = "\n" }
+            {
+                stanza = ""; binary = 0
+                for (i = 1; i <= NF; i++) {
+                    if ($i ~ /^#/) continue
+                    if ($i ~ /^Types:/) {
+                        if ($i ~ /[[:space:]]deb([[:space:]]|$)/) binary = 1
+                        continue
+                    }
+                    stanza = stanza $i "\n"
+                }
+                if (binary) printf "Types: deb-src\n%s\n", stanza
+            }' "$file"
+    done
+}
+
+need_deb_src=0
+if [ -n "$web_sources" ] && { [ ! -d "$web_sources/box2d" ] || [ ! -d "$web_sources/imgui" ]; }; then
+    apt-cache showsrc box2d 2>/dev/null | grep -q '^Package:' || need_deb_src=1
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ "$need_deb_src" -eq 1 ]; then
+    install="apt-get install -y --no-install-recommends ${missing[*]}"
+    as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            [ ${#missing[@]} -gt 0 ] && echo "install-deps: missing packages: ${missing[*]}" >&2
+            [ "$need_deb_src" -eq 1 ] &&
+                echo "install-deps: no deb-src lines for Box2D's and Dear ImGui's sources" >&2
+            echo "install-deps: installing them needs root, and you are neither root nor have sudo;" \
+                "ask an administrator to run:" >&2
+            [ "$need_deb_src" -eq 1 ] &&
+                echo "  (add deb-src lines for this machine's Debian sources to $deb_src_file)" >&2
+            echo "  apt-get update && $install" >&2
+            exit 1
+        fi
+        as_root=(sudo)
     fi
-    as_root=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    if [ "$need_deb_src" -eq 1 ]; then
+        echo "install-deps: adding deb-src lines for this machine's Debian sources to $deb_src_file"
+        deb_src_entries | "${as_root[@]}" tee "$deb_src_file" >/dev/null
+    fi
+    [ ${#missing[@]} -gt 0 ] &&
+        echo "install-deps: installing ${#missing[@]} missing packages: ${missing[*]}"
+    echo "install-deps: apt-get update"
+    "${as_root[@]}" apt-get update -q
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "install-deps: $install"
+        if ! "${as_root[@]}" $install; then
+            echo "install-deps: the installation failed; as root, this installs the packages:" >&2
+            echo "  apt-get update && $install" >&2
+            exit 1
+        fi
+    fi
+    echo "install-deps: done"
 fi
 
-echo "install-deps: installing ${#missing[@]} missing packages: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-echo "install-deps: apt-get update"
-"${as_root[@]}" apt-get update -q
-echo "install-deps: $install"
-if ! "${as_root[@]}" $install; then
-    echo "install-deps: the installation failed; as root, this installs the packages:" >&2
-    echo "  apt-get update && $install" >&2
-    exit 1
+# Only the libraries are built from the source packages: their testbed, samples, examples and
+# demo window are removed as soon as they are unpacked.
+fetch_source() {
+    local package=$1 name=$2
+    shift 2
+    [ -d "$web_sources/$name" ] && return
+    echo "install-deps: apt-get source $package (into $web_sources)"
+    local unpack
+    unpack=$(mktemp -d "$web_sources/.unpack-XXXXXX")
+    (cd "$unpack" && apt-get source -q "$package" >/dev/null)
+    local tree
+    tree=$(find "$unpack" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    local part
+    for part in "$@"; do
+        rm -rf "${tree:?}/$part"
+    done
+    mv "$tree" "$web_sources/$name"
+    rm -rf "$unpack"
+}
+if [ -n "$web_sources" ]; then
+    mkdir -p "$web_sources"
+    fetch_source box2d box2d testbed samples unit-test
+    fetch_source imgui imgui examples imgui_demo.cpp
 fi
-echo "install-deps: done"
+
+# The driver is installed again only when the lock file changed; npm keeps its cache there too.
+if [ -n "$web_driver" ]; then
+    lock=$(dirname "$0")/../tests/web/package-lock.json
+    if ! cmp -s "$lock" "$web_driver/node_modules/.kestover-lock.json"; then
+        echo "install-deps: npm ci (the browser tests' driver, into $web_driver)"
+        mkdir -p "$web_driver"
+        cp "$(dirname "$lock")/package.json" "$lock" "$web_driver/"
+        (cd "$web_driver" && npm ci --cache "$PWD/npm-cache" --no-audit --no-fund --loglevel=error)
+        cp "$lock" "$web_driver/node_modules/.kestover-lock.json"
+    fi
+fi
