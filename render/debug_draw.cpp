@@ -1,7 +1,6 @@
 #include "render/debug_draw.h"
 
-#include <GL/freeglut.h>
-#include <GL/glu.h>
+#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -15,6 +14,8 @@ constexpr int kCircleSegments = 16;
 constexpr float kCircleIncrement = 2.0f * b2_pi / kCircleSegments;
 constexpr float kAxisScale = 0.4f;
 constexpr int kTextCapacity = 128;
+const b2Color kScreenTextColor(0.9f, 0.6f, 0.6f);
+const b2Color kWorldTextColor(0.5f, 0.9f, 0.5f);
 
 // Vertices of the shared 16-vertex rim, starting at angle 0 and running counter-clockwise. The
 // angle is accumulated by repeated addition, as the rim has always been drawn.
@@ -132,26 +133,7 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...) {
     va_start(arguments, format);
     vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    int windowWidth = 0;
-    int windowHeight = 0;
-    screen_text::WindowSize(&windowWidth, &windowHeight);
-    gluOrtho2D(0, windowWidth, windowHeight, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glColor3f(0.9f, 0.6f, 0.6f);
-    glRasterPos2i(x, y);
-    screen_text::Draw(GLUT_BITMAP_HELVETICA_18, buffer);
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    screen_text::DrawAtPixel(x, y, kScreenTextColor, buffer);
 }
 
 void DebugDraw::DrawString(const b2Vec2& p, const char* format, ...) {
@@ -160,10 +142,7 @@ void DebugDraw::DrawString(const b2Vec2& p, const char* format, ...) {
     va_start(arguments, format);
     vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-
-    glColor3f(0.5f, 0.9f, 0.5f);
-    glRasterPos2f(p.x, p.y);
-    screen_text::Draw(GLUT_BITMAP_8_BY_13, buffer);
+    screen_text::DrawAtPoint(p, kWorldTextColor, buffer);
 }
 
 void DebugDraw::DrawAABB(b2AABB* aabb, const b2Color& color) {

@@ -4,6 +4,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
 #include <GL/glext.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +266,34 @@ void DrawImage(const Line& line, float wholeX, float wholeY) {
 }
 
 }  // namespace
+
+void DrawAtPixel(int x, int y, const b2Color& color, const char* text) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    int windowWidth = 0;
+    int windowHeight = 0;
+    WindowSize(&windowWidth, &windowHeight);
+    gluOrtho2D(0, windowWidth, windowHeight, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glColor3f(color.r, color.g, color.b);
+    glRasterPos2i(x, y);
+    Draw(GLUT_BITMAP_HELVETICA_18, text);
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void DrawAtPoint(const b2Vec2& point, const b2Color& color, const char* text) {
+    glColor3f(color.r, color.g, color.b);
+    glRasterPos2f(point.x, point.y);
+    Draw(GLUT_BITMAP_8_BY_13, text);
+}
 
 void NoteWindowSize(int width, int height) {
     state.windowWidth = width;

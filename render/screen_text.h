@@ -9,7 +9,16 @@
 // in: a different current context starts the cache afresh.
 #pragma once
 
+#include <box2d/box2d.h>
+
 namespace screen_text {
+
+// A line at window pixel (x, y), y measured down from the top edge, as the debug drawing's screen
+// lines are drawn; and one at a world point through the current matrices, in the small fixed font.
+// In the browser build these two and the window size are all there is: its text comes from a font
+// of its own (screen_text_web.cpp), and the bitmap-font functions below are the desktop's.
+void DrawAtPixel(int x, int y, const b2Color& color, const char* text);
+void DrawAtPoint(const b2Vec2& point, const b2Color& color, const char* text);
 
 // The window's size as its reshape callback reports it. With the caches on, WindowSize answers
 // from it instead of asking the window system (a round trip to the X server) for every line.

@@ -23,7 +23,6 @@
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
-#include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -41,6 +40,7 @@
 
 #include "harness/test.h"
 #include "shell/panel_cache.h"
+#include "shell/panel_gl.h"
 #include "shell/shell.h"
 
 namespace panel {
@@ -133,12 +133,10 @@ public:
         glGetIntegerv(GL_MATRIX_MODE, &m_matrixMode);
         glGetFloatv(GL_PROJECTION_MATRIX, m_projection);
         glGetFloatv(GL_MODELVIEW_MATRIX, m_modelView);
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        panel_gl::SaveState();
     }
     ~SavedGlState() {
-        glPopClientAttrib();
-        glPopAttrib();
+        panel_gl::RestoreState();
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(m_projection);
         glMatrixMode(GL_MODELVIEW);
@@ -617,7 +615,7 @@ void DrawControls() {
 int RunFrame(bool render) {
     const SavedGlState saved;
     ImGuiIO& io = ImGui::GetIO();
-    ImGui_ImplOpenGL2_NewFrame();
+    panel_gl::NewFrame();
     ImGui_ImplGLUT_NewFrame();
 
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x, 0.0f), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
@@ -786,8 +784,11 @@ void HandleMouse(int button, int state, int x, int y) {
     io.KeyShift = (modifiers & GLUT_ACTIVE_SHIFT) != 0;
     io.KeyAlt = (modifiers & GLUT_ACTIVE_ALT) != 0;
     if (button == kWheelUpButton || button == kWheelDownButton) {
+        // What the GLUT backend's wheel handler does; it exists only where the windowing
+        // library is freeglut, and both report the wheel as buttons.
         if (toPanel && press) {
-            ImGui_ImplGLUT_MouseWheelFunc(button, button == kWheelUpButton ? 1 : -1, x, y);
+            io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+            io.MouseWheel += button == kWheelUpButton ? 1.0f : -1.0f;
         }
     } else {
         // The panel sees world clicks too: a click outside its window takes its focus away.
@@ -854,7 +855,7 @@ void Create(int window, const Bindings& shellBindings) {
     style.Colors[ImGuiCol_WindowBg].w = 1.0f;  // solid: world text running under it stays hidden
     style.Colors[ImGuiCol_PopupBg].w = 1.0f;   // and tooltips read clearly over the world and panel
     ImGui_ImplGLUT_Init();
-    ImGui_ImplOpenGL2_Init();
+    panel_gl::Init();
     ImGui_ImplGLUT_ReshapeFunc(panelState.windowWidth, panelState.windowHeight);
 
     // The shell's handlers stay installed: the panel forwards to them, never the backend's own.

@@ -9,7 +9,6 @@
 // same keys are released through KeyboardUp; KEYS "-" holds nothing. The first line names the
 // columns, "# frame x y angle speed records smoke spark dirt"; a line of those values follows
 // every 60th frame and the last one. Without a display the tool starts a private X server.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,16 +22,11 @@
 #include "shell/usage.h"
 #include "tools/demo_shell.h"
 #include "tools/private_display.h"
+#include "tools/trace_drive.h"
 
 namespace {
 
-constexpr int kReportInterval = 60;
 constexpr int kUsageStatus = 2;
-
-struct Segment {
-    std::string keys;  // pressed in order before the first frame, released after the last
-    int frames;
-};
 
 int Usage(const char* program, const std::string& problem) {
     std::fprintf(stderr,
@@ -64,58 +58,6 @@ kestover-trace %s
     return 0;
 }
 
-// The keys a segment may hold: the drive keys, four-wheel drive and the bomb, as the help names
-// them. Any other key would run as if it were nothing, or change only the picture.
-constexpr char kKeys[] = "ads4 ";
-
-// Reads "KEYS:FRAMES". Returns the problem, or an empty text when the segment is good.
-std::string ParseSegment(const std::string& text, Segment* segment) {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos) {
-        return "segment \"" + text + "\" has no colon";
-    }
-    segment->keys = text.substr(0, colon);
-    if (segment->keys.empty()) {
-        return "segment \"" + text + "\" names no keys (use - for none)";
-    }
-    if (segment->keys == "-") {
-        segment->keys.clear();
-    }
-    if (segment->keys.find_first_not_of(kKeys) != std::string::npos) {
-        return "segment \"" + text + "\" holds a key other than a, d, s, 4 and space";
-    }
-    const char* first = text.data() + colon + 1;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, segment->frames);
-    if (first == last || error != std::errc() || end != last || segment->frames < 0 ||
-        *first == '-') {
-        return "segment \"" + text + "\" has no whole, non-negative frame count";
-    }
-    return "";
-}
-
-void PrintState(const tarvik_Kestover* demo, int frame) {
-    const b2Body* car = demo->m_carBody;
-    const b2Vec2 position = car->GetPosition();
-    std::printf("%d %.6f %.6f %.6f %.6f %zu", frame, static_cast<double>(position.x),
-                static_cast<double>(position.y), static_cast<double>(car->GetAngle()),
-                static_cast<double>(car->GetLinearVelocity().Length()),
-                demo->m_particlePool.size());
-    for (const ParticleKind& kind : kParticleKinds) {
-        std::printf(" %zu", (demo->*kind.particles).size());
-    }
-    std::printf("\n");
-}
-
-// The columns of PrintState: one per particle kind after the pool's records.
-void PrintColumns() {
-    std::printf("# frame x y angle speed records");
-    for (const ParticleKind& kind : kParticleKinds) {
-        std::printf(" %s", kind.name);
-    }
-    std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,17 +74,11 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return Usage(program, "no segments given");
     }
-    std::vector<Segment> segments(static_cast<size_t>(argc - 1));
-    long long totalFrames = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string problem = ParseSegment(argv[i], &segments[static_cast<size_t>(i - 1)]);
-        if (!problem.empty()) {
-            return Usage(program, problem);
-        }
-        totalFrames += segments[static_cast<size_t>(i - 1)].frames;
-    }
-    if (totalFrames > 1'000'000'000) {
-        return Usage(program, "more than 1000000000 frames in all");
+    std::vector<trace_drive::Segment> segments;
+    const std::string problem =
+        trace_drive::ParseSegments(std::vector<std::string>(argv + 1, argv + argc), &segments);
+    if (!problem.empty()) {
+        return Usage(program, problem);
     }
 
     const char* display = std::getenv("DISPLAY");
@@ -167,29 +103,5 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    PrintColumns();
-    int frame = 0;
-    for (const Segment& segment : segments) {
-        for (const char key : segment.keys) {
-            Keyboard(static_cast<unsigned char>(key), 0, 0);
-        }
-        for (int i = 0; i < segment.frames; ++i) {
-            SimulationLoop();
-            ++frame;
-            if (frame % kReportInterval == 0 || frame == totalFrames) {
-                // 'r' makes the demo anew; '[' and ']' could switch to another test.
-                const tarvik_Kestover* demo = CurrentDemo();
-                if (demo == nullptr) {
-                    std::fprintf(stderr, "%s: the keys switched to a test other than \"%s\"\n",
-                                 program, tarvik_Kestover::kName);
-                    return 1;
-                }
-                PrintState(demo, frame);
-            }
-        }
-        for (const char key : segment.keys) {
-            KeyboardUp(static_cast<unsigned char>(key), 0, 0);
-        }
-    }
-    return 0;
+    return trace_drive::Drive(program, segments);
 }
