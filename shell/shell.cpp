@@ -176,6 +176,10 @@ void SimulationLoop() {
 }
 
 void Timer(int) {
+    // Once the program is ending no frame is asked for: in the browser the page lives on after it.
+    if (ExitUnderWay()) {
+        return;
+    }
     const WindowNews news = ReadWindowNews();
     EndIfWindowDestroyed(news.destroyed);
     if (news.focusLost) {

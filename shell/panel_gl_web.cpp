@@ -1,0 +1,17 @@
+#include <backends/imgui_impl_opengl3.h>
+
+#include "shell/panel_gl.h"
+
+namespace panel_gl {
+
+// WebGL 1, which is OpenGL ES 2: the shaders' language is GLSL ES 1.00.
+void Init() { ImGui_ImplOpenGL3_Init("#version 100"); }
+
+void NewFrame() { ImGui_ImplOpenGL3_NewFrame(); }
+
+// The OpenGL3 backend puts back every state it changes, and the emulated fixed pipeline the
+// world draws with sets its own up again for each primitive; the matrices are the panel's to keep.
+void SaveState() {}
+void RestoreState() {}
+
+}  // namespace panel_gl
