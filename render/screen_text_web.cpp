@@ -33,14 +33,15 @@ Fonts& TheFonts() {
         return *fonts;
     }
     fonts = new Fonts;
+    // On whole pixels, as bitmap text is, and with the strokes' edges brightened towards the
+    // solid colour a bitmap has.
     ImFontConfig config;
-    config.OversampleH = 2;
-    config.OversampleV = 2;
-    config.SizePixels = kScreenFontPixels;
-    fonts->screen = fonts->atlas.AddFontDefault(&config);
     config.OversampleH = 1;
     config.OversampleV = 1;
-    config.PixelSnapH = true;  // the font is drawn for 13 pixels: on whole pixels it stays sharp
+    config.PixelSnapH = true;
+    config.RasterizerMultiply = 1.5f;
+    config.SizePixels = kScreenFontPixels;
+    fonts->screen = fonts->atlas.AddFontDefault(&config);
     config.SizePixels = kPointFontPixels;
     fonts->point = fonts->atlas.AddFontDefault(&config);
     unsigned char* pixels = nullptr;
@@ -49,8 +50,8 @@ Fonts& TheFonts() {
     fonts->atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
     glGenTextures(1, &fonts->texture);
     glBindTexture(GL_TEXTURE_2D, fonts->texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     fonts->atlas.ClearTexData();
     return *fonts;
@@ -125,9 +126,10 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
     glColor4f(color.r, color.g, color.b, 1.0f);
 
     // ImGui measures a glyph down from the top of its line, which lies the font's ascent above
-    // the baseline.
+    // the baseline; its default font is moved down by a glyph offset of its own besides, which
+    // the line does without, so that it stands on the baseline as bitmap text does.
     float penX = std::floor(windowX);
-    const float top = std::floor(windowY) + font->Ascent;
+    const float top = std::floor(windowY) + font->Ascent + font->ConfigData->GlyphOffset.y;
     glBegin(GL_QUADS);
     for (const char* c = text; *c != '\0'; ++c) {
         const ImFontGlyph* glyph =
