@@ -24,6 +24,29 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
     return EM_FALSE;
 }
 
+// From here on no callback of the windowing library runs the program again, and the frame timer
+// asks for no frame: the last picture stays. A frame already asked for draws nothing, since
+// drawing into a lost context raises errors in the emulation of OpenGL.
+void Stop() {
+    ended = true;
+    glutDisplayFunc([] {});
+    glutReshapeFunc(nullptr);
+    glutKeyboardFunc(nullptr);
+    glutKeyboardUpFunc(nullptr);
+    glutSpecialFunc(nullptr);
+    glutSpecialUpFunc(nullptr);
+    glutMouseFunc(nullptr);
+    glutMotionFunc(nullptr);
+    glutPassiveMotionFunc(nullptr);
+    glutEntryFunc(nullptr);
+}
+
+// The page says that the context is lost; the program can draw no more and stops.
+EM_BOOL OnContextLost(int, const void*, void*) {
+    Stop();
+    return EM_FALSE;
+}
+
 }  // namespace
 
 // clang-format off
@@ -80,6 +103,7 @@ void ApplyWindowGeometry(const WindowGeometry& geometry) {
 void WatchWindow() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, OnContextLost);
     WatchKeysDown();
 }
 
@@ -125,23 +149,12 @@ void WatchExitPaths() {}
 
 bool ExitUnderWay() { return ended; }
 
-// The page lives on after the program: its loop stops (no callback of the windowing library runs
-// again, and the frame timer asks for no frame), the last picture stays, and the page is told.
+// The page lives on after the program: the program stops and the page is told.
 void EndProgram(int status) {
     if (ended) {
         return;
     }
-    ended = true;
-    glutDisplayFunc(nullptr);
-    glutReshapeFunc(nullptr);
-    glutKeyboardFunc(nullptr);
-    glutKeyboardUpFunc(nullptr);
-    glutSpecialFunc(nullptr);
-    glutSpecialUpFunc(nullptr);
-    glutMouseFunc(nullptr);
-    glutMotionFunc(nullptr);
-    glutPassiveMotionFunc(nullptr);
-    glutEntryFunc(nullptr);
+    Stop();
     EM_ASM(
         {
             if (Module.kestoverEnded) Module.kestoverEnded($0);
