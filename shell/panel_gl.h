@@ -5,7 +5,8 @@
 
 namespace panel_gl {
 
-// Call once the ImGui context exists.
+// Call once the ImGui context and its GLUT backend exist. Besides the renderer, it maps the keys
+// that the windowing library reports differently from freeglut.
 void Init();
 void NewFrame();
 
