@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Every `ctest -L LABEL` that the README names selects tests in this build tree, and every test
-# carries one of those labels, so the README's list of suites leaves none out.
-#   readme_labels_test.sh README BUILD_DIR
+# carries one of those labels, so the README's list of suites leaves none out. The labels given
+# after the tree are those of suites that run in another tree only: here they select none.
+#   readme_labels_test.sh README BUILD_DIR [LABEL_OF_ANOTHER_TREE...]
 set -euo pipefail
 readme=$1
 cd "$2"
+shift 2
+elsewhere=" $* "
 
 mapfile -t labels < <(grep -oE '`(ctest )?-L [a-z0-9]+`' "$readme" | sed -E 's/`(ctest )?-L ([a-z0-9]+)`/\2/' |
     sort -u)
@@ -13,9 +16,13 @@ mapfile -t labels < <(grep -oE '`(ctest )?-L [a-z0-9]+`' "$readme" | sed -E 's/`
 count() { ctest -N "$@" | sed -nE 's/^Total Tests: ([0-9]+)$/\1/p'; }
 failed=0
 for label in "${labels[@]}"; do
-    n=$(count -L "$label")
+    n=$(count -L "^$label\$")
     echo "ctest -L $label: $n tests"
-    [ "$n" -gt 0 ] || { echo "FAIL: ctest -L $label selects no test"; failed=1; }
+    if [[ $elsewhere == *" $label "* ]]; then
+        [ "$n" -eq 0 ] || { echo "FAIL: ctest -L $label runs in another tree, not here"; failed=1; }
+    else
+        [ "$n" -gt 0 ] || { echo "FAIL: ctest -L $label selects no test"; failed=1; }
+    fi
 done
 all=$(IFS='|'; echo "${labels[*]}")
 unlabelled=$(count -LE "^($all)\$")

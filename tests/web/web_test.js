@@ -1,0 +1,429 @@
+// The browser build in headless Chromium: real key and mouse events through puppeteer, and what
+// the page shows read back from screenshots. Each case runs in a browser of its own, and every
+// case fails on a console error, a page error or a failed request.
+//   node web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM]
+// [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
+// [SECTION] The cases
+'use strict';
+
+const assert = require('assert');
+const childProcess = require('child_process');
+const {open, load, waitForFirstFrame, screenshot, waitUntil} = require('./page.js');
+
+// [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
+const isBlack = ([r, g, b]) => r < 8 && g < 8 && b < 8;
+// The panel's frames and buttons are blue over its near-black background.
+const isControl = ([r, g, b]) => b - r > 25 && b > 60;
+// The car's outline.
+const isCarRed = ([r, g, b]) => r > 200 && g < 60 && b < 60;
+// The screen text's colour, (0.9, 0.6, 0.6).
+const isText = ([r, g, b]) => r > 150 && r - g > 40 && Math.abs(g - b) < 25;
+// A check box's tick.
+const isTick = ([r, g, b]) => b > 200 && r < 120;
+
+// The world view's width: above the scene the world is black, the panel is not.
+function panelLeft(picture) {
+  let left = picture.width;
+  while (left > 0 && !isBlack(picture.pixel(left - 1, 3))) left--;
+  return left;
+}
+
+// Boxes of control colour in the panel, found as runs of rows whose runs start at one column.
+function panelBoxes(picture) {
+  const left = panelLeft(picture);
+  const boxes = [];
+  let open = [];
+  for (let y = 0; y < picture.height; y++) {
+    const runs = [];
+    for (let x = left; x < picture.width; x++) {
+      if (!isControl(picture.pixel(x, y))) continue;
+      const x0 = x;
+      while (x + 1 < picture.width && isControl(picture.pixel(x + 1, y))) x++;
+      if (x - x0 >= 8) runs.push([x0, x]);
+    }
+    // A box's rows start at its left edge; a label or a tick may cut a row short.
+    const next = [];
+    for (const [x0, x1] of runs) {
+      const box = open.find((b) => Math.abs(b.x0 - x0) <= 1);
+      if (box) {
+        box.y1 = y;
+        box.x1 = Math.max(box.x1, x1);
+        next.push(box);
+      } else {
+        const created = {x0, x1, y0: y, y1: y};
+        boxes.push(created);
+        next.push(created);
+      }
+    }
+    open = next;
+  }
+  const real = boxes.filter((b) => b.y1 - b.y0 >= 8);
+  const width = picture.width - left;
+  return {
+    left,
+    // Check boxes are squares at the panel's left: Sleep ... Profile, top to bottom.
+    checkBoxes: real.filter((b) => Math.abs(b.x1 - b.x0 - (b.y1 - b.y0)) <= 3 &&
+                                   b.x0 < left + 40),
+    // The buttons across the panel: Pause, Single Step, Restart, Quit.
+    buttons: real.filter((b) => b.x1 - b.x0 > 0.8 * width),
+  };
+}
+const checkBoxLabels = ['Sleep', 'Warm Starting', 'Time of Impact', 'Sub-Stepping', 'Shapes',
+  'Joints', 'AABBs', 'Contact Points', 'Contact Normals', 'Contact Impulses',
+  'Friction Impulses', 'Center of Masses', 'Statistics', 'Profile'];
+const buttonLabels = ['Pause', 'Single Step', 'Restart', 'Quit'];
+
+function controls(picture) {
+  const found = panelBoxes(picture);
+  assert.strictEqual(found.checkBoxes.length, checkBoxLabels.length, 'check boxes in the panel');
+  assert.strictEqual(found.buttons.length, buttonLabels.length, 'buttons across the panel');
+  const named = {};
+  checkBoxLabels.forEach((label, i) => (named[label] = found.checkBoxes[i]));
+  buttonLabels.forEach((label, i) => (named[label] = found.buttons[i]));
+  return {left: found.left, named};
+}
+
+const centre = (box) => ({x: (box.x0 + box.x1) / 2, y: (box.y0 + box.y1) / 2});
+const area = (box) => ({x: box.x0, y: box.y0, width: box.x1 - box.x0 + 1,
+  height: box.y1 - box.y0 + 1});
+const ticked = (picture, box) => picture.count(isTick, area(box)) > 10;
+
+// The mean column of the car's outline in the world view, or null when it is not in view.
+function carX(picture, worldWidth) {
+  let sum = 0;
+  let n = 0;
+  for (let y = 0; y < picture.height; y++) {
+    for (let x = 0; x < worldWidth; x++) {
+      if (isCarRed(picture.pixel(x, y))) {
+        sum += x;
+        n++;
+      }
+    }
+  }
+  return n > 100 ? sum / n : null;
+}
+
+// The text lines at the world view's top left, as bands of rows holding text.
+function textLines(picture) {
+  const bands = [];
+  let inBand = false;
+  for (let y = 0; y < 200; y++) {
+    const has = picture.count(isText, {x: 0, y, width: 700, height: 1}) > 2;
+    if (has && !inBand) bands.push({y0: y, y1: y});
+    if (has) bands[bands.length - 1].y1 = y;
+    inBand = has;
+  }
+  return bands;
+}
+
+// The pixels of a rectangle that are text in one picture and not in the other.
+function textMaskDifferences(a, b, {x, y, width, height}) {
+  let n = 0;
+  for (let j = y; j < y + height; j++) {
+    for (let i = x; i < x + width; i++) {
+      if (isText(a.pixel(i, j)) !== isText(b.pixel(i, j))) n++;
+    }
+  }
+  return n;
+}
+
+// [SECTION] The cases
+// A frame counter of the page's own, to wait for frames to pass rather than for time.
+async function countFrames(page) {
+  await page.evaluate(() => {
+    window.testFrames = 0;
+    const tick = () => {
+      window.testFrames++;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+}
+async function framesPass(page, n) {
+  const start = await page.evaluate(() => window.testFrames);
+  await page.waitForFunction((until) => window.testFrames >= until, {timeout: 20000}, start + n);
+}
+
+// The demo loaded and drawn at least once, with the frame counter running.
+async function start(session, query = '') {
+  const loaded = await load(session, query);
+  await waitForFirstFrame(loaded.page);
+  await countFrames(loaded.page);
+  return loaded;
+}
+
+// Waits until the world view is the same over `frames` frames and returns that picture.
+async function settled(page, worldWidth, frames = 20) {
+  let before = await screenshot(page);
+  return waitUntil('the world view to stand still', async () => {
+    await framesPass(page, frames);
+    const now = await screenshot(page);
+    const still = now.differences(before, {width: worldWidth}) === 0;
+    before = now;
+    return still && now;
+  }, {timeout: 30000});
+}
+
+const cases = {
+  // The first picture: the world with the car on the track, the text lines, the panel.
+  async FirstPicture(session) {
+    const {page, problems} = await load(session);
+    const loading = await page.evaluate(() => document.getElementById('status').textContent);
+    assert.match(loading, /Loading/, 'the page says it is loading');
+    await waitForFirstFrame(page);
+    assert.ok(await page.evaluate(() => document.getElementById('status').hidden),
+      'the loading line goes with the first frame');
+    assert.strictEqual(await page.title(), 'Kestover');
+    assert.deepStrictEqual(
+      await page.evaluate(() => [canvas.width, canvas.height, innerWidth, innerHeight]),
+      [1280, 720, 1280, 720], 'the canvas fills the window');
+    const picture = await screenshot(page);
+    const {left} = controls(picture);
+    assert.ok(left > 0.7 * picture.width && left < picture.width - 100,
+      `the panel is on the right (from column ${left})`);
+    assert.ok(carX(picture, left) !== null, 'the car is in view');
+    const ground = picture.count(([r, g, b]) => r > 40 && r < 80 && r === g && g === b,
+      {width: left});
+    assert.ok(ground > 0.1 * left * picture.height, `the ground fills the lower view (${ground})`);
+    assert.strictEqual(textLines(picture).length, 3, 'the title, the keys and the 4wd lines');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // Driving, braking and the toggles by keys, as a user presses them.
+  async KeysDriveBrakeAndToggle(session) {
+    const {page, problems} = await start(session);
+    const first = await screenshot(page);
+    const world = panelLeft(first);
+    const lines = textLines(first);
+    const fourWheelLine = area({x0: 0, x1: 700, y0: lines[2].y0, y1: lines[2].y1});
+
+    // The text lies over a moving world: only the text's own pixels are compared, and its
+    // blended edges over the world's lines may come and go.
+    const changed = async () => textMaskDifferences(await screenshot(page), first, fourWheelLine);
+    await page.keyboard.press('4');
+    await waitUntil('"4wd is on"', async () => (await changed()) > 30);
+    await page.keyboard.press('4');
+    await waitUntil('"4wd is off" again', async () => (await changed()) < 8);
+
+    // Without the camera following, the car drives across the view; braking stops it there.
+    await page.keyboard.press('f');
+    const startX = carX(first, world);
+    await page.keyboard.down('d');
+    await waitUntil('the car to drive right', async () =>
+      carX(await screenshot(page), world) > startX + 60);
+    await page.keyboard.up('d');
+    await page.keyboard.down('s');
+    const stopped = await settled(page, world, 15);
+    await page.keyboard.up('s');
+    const stopX = carX(stopped, world);
+    assert.ok(stopX > startX + 60 && stopX < world, `the car stopped in view (x ${stopX})`);
+
+    // Following again brings the car back towards the middle of the view.
+    await page.keyboard.press('f');
+    await waitUntil('the camera to follow the car', async () =>
+      Math.abs(carX(await screenshot(page), world) - world / 2) < 100);
+
+    // Paused, a held drive key moves nothing, and the paused line shows.
+    await page.keyboard.press('p');
+    await page.keyboard.down('d');
+    await framesPass(page, 10);
+    const paused = await screenshot(page);
+    await framesPass(page, 30);
+    assert.strictEqual((await screenshot(page)).differences(paused, {width: world}), 0,
+      'nothing moves while paused');
+    assert.strictEqual(textLines(paused).length, 4, 'the paused line is shown');
+    await page.keyboard.up('d');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // A click on a check box of the panel and on its Pause button.
+  async PanelCheckBoxAndPause(session) {
+    const {page, problems} = await start(session);
+    const before = await screenshot(page);
+    const {left, named} = controls(before);
+    assert.ok(!ticked(before, named.Statistics), 'Statistics is off at start');
+    const statistics = centre(named.Statistics);
+    await page.mouse.click(statistics.x, statistics.y);
+    await waitUntil('Statistics ticked and its two lines shown', async () => {
+      const now = await screenshot(page);
+      return ticked(now, named.Statistics) && textLines(now).length === 5;
+    });
+
+    // Pause while the car drives: the world stands still although the key is held.
+    await page.keyboard.down('d');
+    await waitUntil('the world to move', async () => {
+      const a = await screenshot(page);
+      await framesPass(page, 2);
+      return (await screenshot(page)).differences(a, {width: left}) > 0;
+    });
+    const pause = centre(named.Pause);
+    await page.mouse.click(pause.x, pause.y);
+    await waitUntil('the paused line', async () =>
+      textLines(await screenshot(page)).length === 6);
+    // The button's tooltip comes up over the world next to the panel: the left half is looked at.
+    const paused = await screenshot(page);
+    await framesPass(page, 30);
+    assert.strictEqual((await screenshot(page)).differences(paused, {width: left >> 1}), 0,
+      'nothing moves while paused');
+    await page.keyboard.up('d');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // The page loses the focus while a drive key is held: the key counts as let go, so the car
+  // stays where it is once the demo runs on, as on the desktop.
+  async FocusLossLetsGoOfTheDriveKey(session) {
+    const {page, problems} = await start(session);
+    const world = panelLeft(await screenshot(page));
+    await page.keyboard.press('f');
+    await page.keyboard.press('p');
+    await page.keyboard.down('d');
+    await framesPass(page, 5);
+
+    const other = await session.browser.newPage();
+    await other.bringToFront();
+    await waitUntil('the demo page to lose the focus', () =>
+      page.evaluate(() => !document.hasFocus() || document.hidden));
+    await page.bringToFront();
+    await waitUntil('the demo page to have the focus again', () =>
+      page.evaluate(() => document.hasFocus() && !document.hidden));
+    await other.close();
+
+    // The car rolls on at the walking pace it has from the start, some 6 pixels a second at
+    // this zoom; driving would take it tens of pixels further within a second.
+    await page.keyboard.press('p');
+    await framesPass(page, 5);
+    const x = carX(await screenshot(page), world);
+    await framesPass(page, 60);
+    const rolled = carX(await screenshot(page), world) - x;
+    assert.ok(rolled < 15, `the car does not drive on (it moved ${rolled} pixels in 60 frames)`);
+
+    // The same key pressed again drives, so it was the focus loss that let go of it.
+    await page.keyboard.up('d');
+    await page.keyboard.down('d');
+    await waitUntil('the car to drive again', async () =>
+      carX(await screenshot(page), world) > x + 30);
+    await page.keyboard.up('d');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // Escape and the panel's Quit end the demo: the page says so, and nothing runs on.
+  async EscapeAndQuitEndTheDemo(session) {
+    for (const how of ['Escape', 'Quit']) {
+      const {page, problems} = await start(session);
+      await page.keyboard.down('d');
+      if (how === 'Escape') {
+        await page.keyboard.press('Escape');
+      } else {
+        const quit = centre(controls(await screenshot(page)).named.Quit);
+        await page.mouse.click(quit.x, quit.y);
+      }
+      await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 10000});
+      assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0, `${how}: status`);
+      const message = await page.evaluate(() => {
+        const line = document.getElementById('status');
+        return line.hidden ? '' : line.textContent;
+      });
+      assert.match(message, /ended.*[Rr]eload/, `${how}: the page says the demo has ended`);
+      const ended = await screenshot(page);
+      await framesPass(page, 30);
+      assert.strictEqual((await screenshot(page)).differences(ended), 0,
+        `${how}: nothing is drawn after the end`);
+      await page.keyboard.up('d');
+      assert.deepStrictEqual(problems, [], how);
+      await page.close();
+    }
+  },
+
+  // The same drive script gives the same lines in the page as the desktop's trace tool: the
+  // same frames and particle counts, and the car's state within a tolerance. WebAssembly's
+  // float results differ from the desktop's in the last bits now and then (the first lines
+  // are identical, then a value 2 units in the last place off appears); a drive at speed over
+  // the track's bumps, or a skid that turns the car over, grows that into centimetres and
+  // more. This drive (right, a brake, four-wheel drive left, coasting) stays within 6.1e-5 of
+  // the desktop's values, so 1e-3 (m, rad, m/s) holds it with room while a wrong step, key or
+  // setting moves them by far more.
+  async TraceMatchesTheDesktop(session, traceProgram) {
+    const segments = ['d:240', 's:120', '4a:300', '-:60'];
+    const tolerance = 1e-3;
+    const desktop = childProcess.execFileSync(traceProgram, segments, {encoding: 'utf8'})
+      .trimEnd().split('\n');
+    const {page, problems} = await load(session, '?trace=' + segments.join('+'));
+    await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 60000});
+    assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0);
+    const web = await page.evaluate(() => window.kestoverOutput);
+    assert.ok(desktop.length > 10, `the desktop printed ${desktop.length} lines`);
+    assert.strictEqual(web.length, desktop.length, `lines:\n${web.join('\n')}`);
+    assert.strictEqual(web[0], desktop[0], 'the column names');
+    for (let i = 1; i < desktop.length; i++) {
+      const d = desktop[i].split(' ');
+      const w = web[i].split(' ');
+      const close = d.length === w.length && d.every((value, column) =>
+        column >= 1 && column <= 4 ? Math.abs(Number(value) - Number(w[column])) <= tolerance :
+          value === w[column]);
+      assert.ok(close, `line ${i + 1}: desktop "${desktop[i]}", page "${web[i]}"`);
+    }
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // The page around the demo: the canvas follows the window's size through the program's
+  // reshape, the keys do not scroll, the right button opens no menu, and a lost WebGL context
+  // is said, not left as a frozen picture.
+  async PageFollowsTheWindow(session) {
+    const {page, problems} = await start(session);
+    await page.setViewport({width: 1000, height: 600});
+    await waitUntil('the canvas to take the new size', () => page.evaluate(() =>
+      canvas.width === 1000 && canvas.height === 600));
+    const picture = await waitUntil('the panel at the new right edge', async () => {
+      const now = await screenshot(page);
+      return now.width === 1000 && controls(now).left > 700 && now;
+    });
+    assert.ok(carX(picture, panelLeft(picture)) !== null, 'the car is in the smaller view');
+
+    await page.evaluate(() => {
+      window.keysLeftToTheBrowser = [];
+      window.addEventListener('keydown', (event) => {
+        if (!event.defaultPrevented) window.keysLeftToTheBrowser.push(event.key);
+      });
+    });
+    for (const key of ['ArrowDown', 'PageDown', 'Space', 'End', 'Home']) await page.keyboard.press(key);
+    assert.deepStrictEqual(await page.evaluate(() => window.keysLeftToTheBrowser), [],
+      'the keys do not scroll the page');
+    assert.deepStrictEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0], 'no scrolling');
+
+    await page.evaluate(() => window.addEventListener('contextmenu', (event) => {
+      window.menuPrevented = event.defaultPrevented;
+    }));
+    await page.mouse.click(300, 300, {button: 'right'});
+    assert.strictEqual(await page.evaluate(() => window.menuPrevented), true, 'no context menu');
+
+    await page.evaluate(() =>
+      canvas.getContext('webgl').getExtension('WEBGL_lose_context').loseContext());
+    await waitUntil('the lost context to be said', () => page.evaluate(() => {
+      const line = document.getElementById('status');
+      return !line.hidden && /WebGL/.test(line.textContent);
+    }));
+    await framesPass(page, 10);
+    assert.deepStrictEqual(problems, []);
+  },
+};
+
+async function main() {
+  const [name, folder, traceProgram] = process.argv.slice(2);
+  if (!cases[name]) {
+    console.error(`usage: web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM]; cases: ` +
+      Object.keys(cases).join(', '));
+    process.exit(2);
+  }
+  const session = await open(folder);
+  try {
+    await cases[name](session, traceProgram);
+    console.log(`PASS ${name}`);
+  } finally {
+    await session.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(`FAIL: ${error.stack || error}`);
+  process.exit(1);
+});
