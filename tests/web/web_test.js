@@ -335,34 +335,40 @@ const cases = {
   },
 
   // The same drive script gives the same lines in the page as the desktop's trace tool: the
-  // same frames and particle counts, and the car's state within a tolerance. WebAssembly's
-  // float results differ from the desktop's in the last bits now and then (the first lines
-  // are identical, then a value 2 units in the last place off appears); a drive at speed over
-  // the track's bumps, or a skid that turns the car over, grows that into centimetres and
-  // more. This drive (right, a brake, four-wheel drive left, coasting) stays within 6.1e-5 of
-  // the desktop's values, so 1e-3 (m, rad, m/s) holds it with room while a wrong step, key or
-  // setting moves them by far more.
+  // same frames and particle counts, and the car's state within a tolerance. The browser's C
+  // library rounds sinf and cosf differently from the desktop's in the last place for about one
+  // argument in a hundred, and a drive at speed over the track's bumps, or a skid that turns
+  // the car over, grows such a difference into centimetres and more. A drive at start is still
+  // exact; the longer one (right, a brake, four-wheel drive left, coasting) stays within 6.1e-5
+  // of the desktop's values, so 1e-3 (m, rad, m/s) holds it with room, while a wrong step, key
+  // or setting moves the car by far more.
   async TraceMatchesTheDesktop(session, traceProgram) {
-    const segments = ['d:240', 's:120', '4a:300', '-:60'];
-    const tolerance = 1e-3;
-    const desktop = childProcess.execFileSync(traceProgram, segments, {encoding: 'utf8'})
-      .trimEnd().split('\n');
-    const {page, problems} = await load(session, '?trace=' + segments.join('+'));
-    await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 60000});
-    assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0);
-    const web = await page.evaluate(() => window.kestoverOutput);
-    assert.ok(desktop.length > 10, `the desktop printed ${desktop.length} lines`);
-    assert.strictEqual(web.length, desktop.length, `lines:\n${web.join('\n')}`);
-    assert.strictEqual(web[0], desktop[0], 'the column names');
-    for (let i = 1; i < desktop.length; i++) {
-      const d = desktop[i].split(' ');
-      const w = web[i].split(' ');
-      const close = d.length === w.length && d.every((value, column) =>
-        column >= 1 && column <= 4 ? Math.abs(Number(value) - Number(w[column])) <= tolerance :
-          value === w[column]);
-      assert.ok(close, `line ${i + 1}: desktop "${desktop[i]}", page "${web[i]}"`);
+    const drives = [
+      {segments: ['d:360'], tolerance: 0},
+      {segments: ['d:240', 's:120', '4a:300', '-:60'], tolerance: 1e-3},
+    ];
+    for (const {segments, tolerance} of drives) {
+      const desktop = childProcess.execFileSync(traceProgram, segments, {encoding: 'utf8'})
+        .trimEnd().split('\n');
+      const {page, problems} = await load(session, '?trace=' + segments.join('+'));
+      await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 60000});
+      assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0);
+      const web = await page.evaluate(() => window.kestoverOutput);
+      const drive = segments.join(' ');
+      assert.ok(desktop.length > 5, `${drive}: the desktop printed ${desktop.length} lines`);
+      assert.strictEqual(web.length, desktop.length, `${drive}: lines:\n${web.join('\n')}`);
+      assert.strictEqual(web[0], desktop[0], 'the column names');
+      for (let i = 1; i < desktop.length; i++) {
+        const d = desktop[i].split(' ');
+        const w = web[i].split(' ');
+        const close = d.length === w.length && d.every((value, column) =>
+          column >= 1 && column <= 4 ?
+            Math.abs(Number(value) - Number(w[column])) <= tolerance : value === w[column]);
+        assert.ok(close, `${drive}, line ${i + 1}: desktop "${desktop[i]}", page "${web[i]}"`);
+      }
+      assert.deepStrictEqual(problems, [], drive);
+      await page.close();
     }
-    assert.deepStrictEqual(problems, []);
   },
 
   // The page around the demo: the canvas follows the window's size through the program's
