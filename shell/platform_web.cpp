@@ -60,6 +60,34 @@ EM_JS(void, WatchKeysDown, (), {
     window.addEventListener('blur', () => down.clear(), true);
 });
 
+// What freeglut gives for a key pressed with Ctrl alone, which emscripten's GLUT drops: a letter's
+// control character, and Escape for Ctrl with the Escape key or '['. The chord goes to the
+// windowing library's key callbacks as if that library had read it.
+EM_JS(void, ForwardControlChords, (), {
+    const character = (event) => {
+        if (!event.ctrlKey || event.altKey || event.metaKey) {
+            return 0;
+        }
+        if (event.keyCode >= 65 && event.keyCode <= 90) {
+            return event.keyCode - 64;
+        }
+        return event.key === 'Escape' || event.key === '[' ? 27 : 0;
+    };
+    const forward = (event, callback) => {
+        const key = character(event);
+        if (key === 0 || !callback) {
+            return;
+        }
+        if (key === 27) {
+            event.preventDefault();
+        }
+        GLUT.saveModifiers(event);
+        getWasmTableEntry(callback)(key, Browser.mouseX, Browser.mouseY);
+    };
+    window.addEventListener('keydown', (event) => forward(event, GLUT.keyboardFunc), true);
+    window.addEventListener('keyup', (event) => forward(event, GLUT.keyboardUpFunc), true);
+});
+
 // Whether the key of that DOM name is down. The event being dispatched counts first: the windowing
 // library's listener, which calls the program, runs before the set hears of it.
 EM_JS(int, DomKeyIsDown, (const char* name), {
@@ -105,6 +133,7 @@ void WatchWindow() {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, OnContextLost);
     WatchKeysDown();
+    ForwardControlChords();
 }
 
 WindowNews ReadWindowNews() {
