@@ -5,8 +5,7 @@
 
 namespace panel_gl {
 
-// Call once the ImGui context and its GLUT backend exist. Besides the renderer, it maps the keys
-// that the windowing library reports differently from freeglut.
+// Call once the ImGui context exists.
 void Init();
 void NewFrame();
 

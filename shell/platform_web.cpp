@@ -50,61 +50,76 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 }  // namespace
 
 // clang-format off
-// The DOM's key names of the keys down now, kept by listeners of the window's own; a key going up
-// in another window is never seen, so the set is emptied when the window loses the focus.
-EM_JS(void, WatchKeysDown, (), {
+// The window's keys as freeglut gives them, which emscripten's GLUT does not do: a character key
+// gives the character it types (Shift with '4' gives '$'), Backspace and Delete the characters 8
+// and 127, Ctrl with a letter its control character, and Ctrl with Escape or '[' gives Escape
+// (27). The windowing library's own listeners are replaced by these, which leave it the special
+// keys (arrows, Home, function keys). While a key event is handled, it is the one PhysicalKey
+// reads; the DOM's names of the keys down are kept for KeyIsDown, and forgotten when the window
+// loses the focus, since a key going up in another window is never seen.
+EM_JS(void, DeliverKeys, (), {
     const down = new Set();
     Module.kestoverKeysDown = down;
-    window.addEventListener('keydown', (event) => down.add(event.key), true);
-    window.addEventListener('keyup', (event) => down.delete(event.key), true);
+    const character = (event) => {
+        if (event.altKey || event.metaKey) {
+            return 0;
+        }
+        if (event.ctrlKey) {
+            if (event.keyCode >= 65 && event.keyCode <= 90) {
+                return event.keyCode - 64;
+            }
+            return event.key === 'Escape' || event.key === '[' ? 27 : 0;
+        }
+        const named = {Backspace: 8, Tab: 9, Enter: 13, Escape: 27, Delete: 127};
+        if (event.key in named) {
+            return named[event.key];
+        }
+        const code = event.key.length === 1 ? event.key.charCodeAt(0) : 0;
+        return code >= 32 && code < 256 ? code : 0;
+    };
+    const handle = (event, pressed) => {
+        if (pressed) {
+            down.add(event.key);
+        } else {
+            down.delete(event.key);
+        }
+        Module.kestoverKeyEvent = event;
+        try {
+            const key = character(event);
+            if (key === 0) {
+                (pressed ? GLUT.onKeydown : GLUT.onKeyup)(event);
+                return;
+            }
+            // A chord the browser has a use for (Ctrl+R, Ctrl+F) keeps it.
+            if (!event.ctrlKey || key === 27) {
+                event.preventDefault();
+            }
+            const callback = pressed ? GLUT.keyboardFunc : GLUT.keyboardUpFunc;
+            if (callback) {
+                GLUT.saveModifiers(event);
+                getWasmTableEntry(callback)(key, Browser.mouseX, Browser.mouseY);
+            }
+        } finally {
+            Module.kestoverKeyEvent = null;
+        }
+    };
+    window.removeEventListener('keydown', GLUT.onKeydown, true);
+    window.removeEventListener('keyup', GLUT.onKeyup, true);
+    window.addEventListener('keydown', (event) => handle(event, true), true);
+    window.addEventListener('keyup', (event) => handle(event, false), true);
     window.addEventListener('blur', () => down.clear(), true);
 });
 
-// What freeglut gives for a key pressed with Ctrl alone, which emscripten's GLUT drops: a letter's
-// control character, and Escape for Ctrl with the Escape key or '['. The chord goes to the
-// windowing library's key callbacks as if that library had read it.
-EM_JS(void, ForwardControlChords, (), {
-    const character = (event) => {
-        if (!event.ctrlKey || event.altKey || event.metaKey) {
-            return 0;
-        }
-        if (event.keyCode >= 65 && event.keyCode <= 90) {
-            return event.keyCode - 64;
-        }
-        return event.key === 'Escape' || event.key === '[' ? 27 : 0;
-    };
-    const forward = (event, callback) => {
-        const key = character(event);
-        if (key === 0 || !callback) {
-            return;
-        }
-        if (key === 27) {
-            event.preventDefault();
-        }
-        GLUT.saveModifiers(event);
-        getWasmTableEntry(callback)(key, Browser.mouseX, Browser.mouseY);
-    };
-    window.addEventListener('keydown', (event) => forward(event, GLUT.keyboardFunc), true);
-    window.addEventListener('keyup', (event) => forward(event, GLUT.keyboardUpFunc), true);
-});
-
-// Whether the key of that DOM name is down. The event being dispatched counts first: the windowing
-// library's listener, which calls the program, runs before the set hears of it.
 EM_JS(int, DomKeyIsDown, (const char* name), {
-    const key = UTF8ToString(name);
-    const event = window.event;
-    if (event && event.key === key && (event.type === 'keydown' || event.type === 'keyup')) {
-        return event.type === 'keydown' ? 1 : 0;
-    }
-    return Module.kestoverKeysDown && Module.kestoverKeysDown.has(key) ? 1 : 0;
+    return Module.kestoverKeysDown && Module.kestoverKeysDown.has(UTF8ToString(name)) ? 1 : 0;
 });
 
-// A slot from 1 on for the physical key (KeyboardEvent.code) of the key event being dispatched,
-// the same for its press and its release whatever the modifiers; 0 outside a key event or once
-// every slot is taken.
+// A slot from 1 on for the physical key (KeyboardEvent.code) of the key event being handled, the
+// same for its press and its release whatever the modifiers; 0 outside a key event or once every
+// slot is taken.
 EM_JS(int, CurrentPhysicalKey, (int slots), {
-    const event = window.event;
-    if (!event || (event.type !== 'keydown' && event.type !== 'keyup') || !event.code) {
+    const event = Module.kestoverKeyEvent;
+    if (!event || !event.code) {
         return 0;
     }
     const codes = Module.kestoverKeyCodes || (Module.kestoverKeyCodes = new Map());
@@ -132,8 +147,7 @@ void WatchWindow() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, OnContextLost);
-    WatchKeysDown();
-    ForwardControlChords();
+    DeliverKeys();
 }
 
 WindowNews ReadWindowNews() {
