@@ -129,8 +129,9 @@ if [ ${#missing[@]} -gt 0 ] || [ "$need_deb_src" -eq 1 ]; then
     echo "install-deps: done"
 fi
 
-# Only the libraries are built from the source packages: their testbed, samples, examples and
-# demo window are removed as soon as they are unpacked.
+# Only the libraries are built from the source packages: their testbed (with the third-party
+# code it alone uses, Box2D's extern/), samples, unit tests, examples and demo window are
+# removed as soon as they are unpacked.
 fetch_source() {
     local package=$1 name=$2
     shift 2
@@ -150,7 +151,7 @@ fetch_source() {
 }
 if [ -n "$web_sources" ]; then
     mkdir -p "$web_sources"
-    fetch_source box2d box2d testbed samples unit-test
+    fetch_source box2d box2d testbed samples unit-test extern
     fetch_source imgui imgui examples imgui_demo.cpp
 fi
 
