@@ -18,7 +18,7 @@ export JOBS
 
 CTEST = ctest -j$(JOBS)
 
-.PHONY: all deps deps-web build run screenshot package bench web serve test test-release \
+.PHONY: all deps deps-web deps-web-tests build run screenshot package bench bench-web web serve test test-release \
 	test-sanitize soak clean
 
 all: build
@@ -28,6 +28,9 @@ deps:
 
 deps-web:
 	@scripts/install-deps.sh --web build-web
+
+deps-web-tests:
+	@scripts/install-deps.sh --web-tests build-web
 
 build: deps
 	@scripts/build.sh build
@@ -55,11 +58,16 @@ bench: deps
 web: deps-web
 	@scripts/build-web.sh
 
+# The page's figures in headless Chromium (bench/web_bench.js); not part of `make test`.
+bench-web: deps-web-tests
+	@scripts/build-web.sh
+	@NODE_PATH=build-web/driver/node_modules node bench/web_bench.js build-web
+
 serve: web
 	@echo "Serving build-web/ at http://127.0.0.1:$(PORT)/ (open it in a browser; Ctrl+C stops)"
 	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build-web
 
-test: deps-web test-release test-sanitize
+test: deps-web-tests test-release test-sanitize
 
 test-release:
 	@scripts/build.sh test

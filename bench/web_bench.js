@@ -6,6 +6,7 @@
 //     ('d' held as a real key event); the frame callback is the program's display callback,
 //     which emscripten's GLUT runs from requestAnimationFrame, timed around each call;
 //   - the size of the files a server sends, as they are and gzipped (level 9).
+//   make bench-web, or after it:
 //   NODE_PATH=build-web/driver/node_modules node bench/web_bench.js [PAGE_FOLDER [SECONDS [LOADS]]]
 'use strict';
 

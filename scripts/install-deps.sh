@@ -2,12 +2,13 @@
 # Installs the Debian packages the project builds, tests and runs with; does nothing when
 # every one of them is already there. Installing needs root: it runs apt-get through sudo when
 # you are not root, and without sudo it stops at once with the command for an administrator.
-#   scripts/install-deps.sh            the desktop program's packages
-#   scripts/install-deps.sh --web DIR  those and the browser build's: emscripten, chromium,
-#                                      Node.js and npm; Box2D's and Dear ImGui's source packages
-#                                      unpacked in DIR/deps (box2d/ and imgui/); and the browser
-#                                      tests' driver from tests/web/package-lock.json, installed
-#                                      by npm in DIR/driver
+#   scripts/install-deps.sh                  the desktop program's packages
+#   scripts/install-deps.sh --web DIR        those and the browser build's: emscripten, Node.js
+#                                            and python3 (make serve); Box2D's and Dear ImGui's
+#                                            source packages unpacked in DIR/deps (box2d/, imgui/)
+#   scripts/install-deps.sh --web-tests DIR  those and the browser tests': chromium, npm and the
+#                                            driver of tests/web/package-lock.json, installed by
+#                                            npm in DIR/driver
 # The source packages need deb-src lines; when the machine has none, it adds them for the same
 # Debian sources it already uses, in /etc/apt/sources.list.d/kestover-deb-src.sources.
 set -euo pipefail
@@ -21,21 +22,26 @@ packages=(
 )
 web_sources=
 web_driver=
-if [ "${1:-}" = --web ]; then
-    web_tree=${2:?install-deps: --web needs the folder of the browser build}
-    web_sources=$web_tree/deps
-    web_driver=$web_tree/driver
-    packages+=(emscripten chromium python3)
-fi
+case ${1:-} in
+    --web | --web-tests)
+        web_tree=${2:?install-deps: $1 needs the folder of the browser build}
+        web_sources=$web_tree/deps
+        packages+=(emscripten python3)
+        [ "$1" = --web-tests ] && web_driver=$web_tree/driver
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-# Node.js and npm may come from elsewhere than Debian: any on PATH will do.
+# Node.js, npm and the browser may come from elsewhere than Debian: any on PATH will do.
 if [ -n "$web_sources" ]; then
     command -v node >/dev/null 2>&1 || missing+=(nodejs)
+fi
+if [ -n "$web_driver" ]; then
     command -v npm >/dev/null 2>&1 || missing+=(npm)
+    command -v chromium >/dev/null 2>&1 || [ -n "${CHROMIUM:-}" ] || missing+=(chromium)
 fi
 
 deb_src_file=/etc/apt/sources.list.d/kestover-deb-src.sources
