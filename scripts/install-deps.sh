@@ -44,12 +44,19 @@ if [ -n "$web_driver" ]; then
     command -v chromium >/dev/null 2>&1 || [ -n "${CHROMIUM:-}" ] || missing+=(chromium)
 fi
 
-deb_src_file=/etc/apt/sources.list.d/kestover-deb-src.sources
+# Where apt keeps the sources lists (/etc/apt/sources.list and /etc/apt/sources.list.d/ unless
+# its configuration says otherwise).
+source_list=/etc/apt/sources.list
+source_parts=/etc/apt/sources.list.d/
+if [ -n "$web_sources" ]; then
+    eval "$(apt-config shell source_list Dir::Etc::sourcelist/f source_parts Dir::Etc::sourceparts/d)"
+fi
+deb_src_file=${source_parts%/}/kestover-deb-src.sources
 # The machine's own package sources, as deb-src entries: one-line "deb" lines become "deb-src"
 # stanzas and deb822 stanzas of type deb are copied as type deb-src.
 deb_src_entries() {
     local file
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    for file in "$source_list" "${source_parts%/}"/*.list; do
         [ -f "$file" ] || continue
         sed -nE 's/^[[:space:]]*deb[[:space:]]+//p' "$file" | while read -r first rest; do
             local options=
@@ -75,7 +82,7 @@ deb_src_entries() {
             echo
         done
     done
-    for file in /etc/apt/sources.list.d/*.sources; do
+    for file in "${source_parts%/}"/*.sources; do
         [ -f "$file" ] && [ "$file" != "$deb_src_file" ] || continue
         awk 'BEGIN { RS = ""; FS = "\n" }
             {
