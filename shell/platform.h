@@ -31,9 +31,10 @@ WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int 
 void ApplyWindowGeometry(const WindowGeometry& geometry);
 
 //-------------------------------------------------------------------------------------------------
-// The window watch: a connection of the program's own to the X server, beside the windowing
-// library's, that watches the main window for what that library drops or never asks for: the
-// window's destruction and the loss of the keyboard focus. It also tells which keys are down.
+// The window watch: what the window system tells of the main window that the windowing library
+// drops or never asks for: the window's destruction and the loss of the keyboard focus; and which
+// keys are down. On X11 a connection of the program's own to the X server, beside the library's;
+// in the browser the window's blur, a hidden page and the page's key events.
 //-------------------------------------------------------------------------------------------------
 
 // What the X server has told of the main window since it was last asked.
