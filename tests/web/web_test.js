@@ -39,7 +39,8 @@ function panelBoxes(picture) {
       if (!isControl(picture.pixel(x, y))) continue;
       const x0 = x;
       while (x + 1 < picture.width && isControl(picture.pixel(x + 1, y))) x++;
-      if (x - x0 >= 8) runs.push([x0, x]);
+      // A field's text leaves only its 4-pixel padding of frame at the left.
+      if (x - x0 >= 3) runs.push([x0, x]);
     }
     // A box's rows start at its left edge; a label or a tick may cut a row short.
     const next = [];
@@ -66,20 +67,26 @@ function panelBoxes(picture) {
                                    b.x0 < left + 40),
     // The buttons across the panel: Pause, Single Step, Restart, Quit.
     buttons: real.filter((b) => b.x1 - b.x0 > 0.8 * width),
+    // The wide frames at the panel's left: the Tests list and the three number fields.
+    fields: real.filter((b) => b.x0 < left + 40 && b.x1 - b.x0 > 2 * (b.y1 - b.y0) &&
+                               b.x1 - b.x0 < 0.8 * width),
   };
 }
 const checkBoxLabels = ['Sleep', 'Warm Starting', 'Time of Impact', 'Sub-Stepping', 'Shapes',
   'Joints', 'AABBs', 'Contact Points', 'Contact Normals', 'Contact Impulses',
   'Friction Impulses', 'Center of Masses', 'Statistics', 'Profile'];
 const buttonLabels = ['Pause', 'Single Step', 'Restart', 'Quit'];
+const fieldLabels = ['Tests', 'Vel Iters', 'Pos Iters', 'Hertz'];
 
 function controls(picture) {
   const found = panelBoxes(picture);
   assert.strictEqual(found.checkBoxes.length, checkBoxLabels.length, 'check boxes in the panel');
   assert.strictEqual(found.buttons.length, buttonLabels.length, 'buttons across the panel');
+  assert.strictEqual(found.fields.length, fieldLabels.length, 'the list and the number fields');
   const named = {};
   checkBoxLabels.forEach((label, i) => (named[label] = found.checkBoxes[i]));
   buttonLabels.forEach((label, i) => (named[label] = found.buttons[i]));
+  fieldLabels.forEach((label, i) => (named[label] = found.fields[i]));
   return {left: found.left, named};
 }
 
@@ -266,6 +273,31 @@ const cases = {
     assert.strictEqual((await screenshot(page)).differences(paused, {width: left >> 1}), 0,
       'nothing moves while paused');
     await page.keyboard.up('d');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // A number field edited by keys: Backspace takes "60.0" to "6", and at 6 Hz every frame steps
+  // the world ten times as far, so the car, which rolls some 6 pixels a second at start, rolls
+  // ten times as fast across the view.
+  async PanelFieldEditedByKeys(session) {
+    const {page, problems} = await start(session);
+    const picture = await screenshot(page);
+    const {left, named} = controls(picture);
+    await page.keyboard.press('f');
+    const rolled = async () => {
+      const x = carX(await screenshot(page), left);
+      await framesPass(page, 60);
+      return carX(await screenshot(page), left) - x;
+    };
+    const before = await rolled();
+    assert.ok(before < 15, `at 60 Hz the car rolls slowly (${before} pixels in 60 frames)`);
+    const hertz = centre(named.Hertz);
+    await page.mouse.click(hertz.x, hertz.y);
+    await page.keyboard.press('End');
+    for (let i = 0; i < 3; i++) await page.keyboard.press('Backspace');
+    await page.keyboard.press('Enter');
+    await waitUntil('the car to roll ten times as fast', async () => (await rolled()) > 40,
+      {timeout: 20000});
     assert.deepStrictEqual(problems, []);
   },
 
