@@ -258,7 +258,7 @@ TEST(Driving, PausedFramesSetTheMotorsButNeitherAgeNorSpawnParticles) {
 class DrivingByKeys : public testing::Test {
 protected:
     void SetUp() override {
-        testing_support::StartShellForTest();
+        testing_support::StartShellOnDemo();
         input.emplace();
     }
 
@@ -309,9 +309,8 @@ TEST_F(DrivingByKeys, PressingADriveKeyWithShiftHeldDrivesNothing) {
 // program does, and the test only pumps the windowing library's events.
 TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
     constexpr int kPatience = 20000;  // ms: the sanitizer build on a loaded machine is slow
-    testing_support::StartShellForTest(nullptr, FramePacing::Timer);
+    tarvik_Kestover& demo = testing_support::StartShellOnDemo(nullptr, FramePacing::Timer);
     ShellInput input;
-    auto& demo = dynamic_cast<tarvik_Kestover&>(*shell_state::CurrentTest());
     const Settings& settings = shell_state::CurrentSettings();
     ASSERT_EQ(settings.pause, 0);
 

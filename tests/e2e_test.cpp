@@ -567,6 +567,28 @@ TEST(EndToEnd, FourKeyTogglesTheDriveStatusLine) {
     EXPECT_TRUE(Eventually([&] { return footprint() == off; })) << "and back to \"4wd is off\"";
 }
 
+// The program registers its one test, so `[` and `]` wrap onto it and switch nothing: the title
+// stays, and so does the view's zoom (a switch would show a view four times as tall).
+TEST(EndToEnd, BracketKeysWrapOntoTheOneTest) {
+    RunningProgram program;
+    const auto title = [&] {
+        const Image image = program.Screenshot();
+        return TextFootprint(image, TextBand(25), WorldWidth(image));
+    };
+    const auto chassis = [&] { return program.Screenshot().Count(Is(kChassisOutline)); };
+    std::set<std::pair<int, int>> shown;
+    int outline = 0;
+    ASSERT_TRUE(Eventually([&] {
+        shown = title();
+        outline = chassis();
+        return !shown.empty() && outline > 0;
+    }));
+    ASSERT_TRUE(StillRunningAfter(program, [&] { program.Key("bracketright bracketleft"); }));
+    ASSERT_TRUE(StillRunningAfter(program, [&] { program.Key("bracketleft"); }));
+    EXPECT_EQ(title(), shown);
+    EXPECT_GT(chassis(), outline / 2);
+}
+
 TEST(EndToEnd, SurvivesTinyEmptyAndHiddenWindowsAndRedrawsAfterwards) {
     RunningProgram program;
     ASSERT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));

@@ -36,6 +36,7 @@
 #include "demo/kestover.h"
 #include "harness/test.h"
 #include "shell/shell.h"
+#include "support/demo_run.h"
 #include "support/gl_window.h"
 #include "support/image.h"
 #include "support/panel_view.h"
@@ -57,6 +58,7 @@ using testing_support::IsBlack;
 using testing_support::IsScreenText;
 using testing_support::Kind;
 using testing_support::LastRowOf;
+using testing_support::ListItemRows;
 using testing_support::Near;
 using testing_support::PanelView;
 using testing_support::Rgb;
@@ -71,8 +73,7 @@ namespace {
 // [SECTION] Reading the panel's pictures
 //-------------------------------------------------------------------------------------------------
 
-// Text is drawn white; frames, borders and check marks are all darker in some channel.
-bool IsText(const Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 150; }
+constexpr auto& IsText = testing_support::IsPanelText;
 
 // Width of the text drawn in the rectangle [x0, x1] × [y0, y1], or 0 when there is none.
 int TextWidth(const Image& image, int x0, int y0, int x1, int y1) {
@@ -194,13 +195,16 @@ void HeadingPoint(const PanelView& view, int* x, int* y) {
 // [SECTION] The shell in this process, driven through the panel's handlers
 //-------------------------------------------------------------------------------------------------
 
+// The shell on the Kestover demo, as the program starts.
 class PanelInProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::StartShellForTest();
+        StartShellOnItsTest();
         m_screen = std::make_unique<testing_support::ShellInput>();
         Frames(3);
     }
+
+    virtual void StartShellOnItsTest() { testing_support::StartShellOnDemo(); }
 
     static void Frames(int count) {
         for (int i = 0; i < count; ++i) SimulationLoop();
@@ -773,22 +777,19 @@ TEST_F(PanelInProcess, CheckBoxesEditTheirFlags) {
 
 TEST_F(PanelInProcess, PickingTheCurrentTestFromTheListChangesNothing) {
     const ::Test* test = CurrentTest();
+    const int32 current = shell_state::TestIndex();
     const Box list = View().rows.front().boxes.front();
     Click(list.CenterX(), list.CenterY());
-    ASSERT_EQ(shell_state::TestSelection(), 0);
+    ASSERT_EQ(shell_state::TestSelection(), current);
 
-    // The open list shows its one item below the box: click on its text.
+    // The open list shows an item per registered test below the box: click on the current one.
     Frames(1);
-    const Image open = Shown();
-    int item = -1;
-    for (int y = list.y1 + 1; y < list.y1 + 3 * list.Height() && item < 0; ++y) {
-        item = TextWidth(open, list.x0, y, list.x1 - list.Height(), y) > 0 ? y + 4 : -1;
-    }
-    ASSERT_GT(item, 0) << "the list did not open";
+    const std::vector<int> items = ListItemRows(Shown(), list, shell_state::TestCount());
+    ASSERT_EQ(items.size(), static_cast<size_t>(shell_state::TestCount())) << "the list is open";
     EXPECT_NE(View().rows.size(), Rows().size()) << "open, the list covers other controls";
     const int32 steps = CurrentTest()->m_stepCount;
-    Click(list.CenterX(), item);
-    EXPECT_EQ(shell_state::TestSelection(), 0);
+    Click(list.CenterX(), items[current]);
+    EXPECT_EQ(shell_state::TestSelection(), current);
     EXPECT_EQ(CurrentTest(), test);
     EXPECT_GT(CurrentTest()->m_stepCount, steps) << "the same test, still stepping";
     EXPECT_EQ(View().rows.size(), Rows().size()) << "closed again";
@@ -834,6 +835,7 @@ TEST_F(PanelInProcess, RestartMakesANewTestAndKeepsTheView) {
 TEST_F(PanelInProcess, TextBeingEditedKeepsTheKeysFromTheShell) {
     ClickControl("Vel Iters");
     const ::Test* test = CurrentTest();
+    const int32 selection = shell_state::TestSelection();
     const int32 steps = test->m_stepCount;
     Type("pr]");  // pause, restart, next test: none of them
     panel::HandleSpecial(GLUT_KEY_HOME, 0, 0);
@@ -844,7 +846,7 @@ TEST_F(PanelInProcess, TextBeingEditedKeepsTheKeysFromTheShell) {
     EXPECT_EQ(CurrentSettings().pause, 0);
     EXPECT_EQ(CurrentTest(), test);
     EXPECT_GT(CurrentTest()->m_stepCount, steps) << "not restarted";
-    EXPECT_EQ(shell_state::TestSelection(), 0);
+    EXPECT_EQ(shell_state::TestSelection(), selection);
     EXPECT_EQ(shell_state::ViewZoom(), 0.25f) << "Home did not reach the shell";
 
     // Releases and motion reach the shell all the same.
@@ -956,9 +958,9 @@ TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
 // The shell running a test that leaves the world's own drawing on.
 class PanelWithAnotherTest : public PanelInProcess {
 protected:
-    void SetUp() override {
+    void StartShellOnItsTest() override {
         testing_support::UseRecordingTestInShell();
-        PanelInProcess::SetUp();
+        testing_support::StartShellForTest();
     }
 };
 

@@ -15,7 +15,7 @@
 
 #include "demo/kestover.h"
 #include "shell/shell.h"
-#include "support/gl_window.h"
+#include "support/demo_run.h"
 #include "support/private_display.h"
 #include "tools/child_process.h"
 
@@ -253,7 +253,7 @@ std::vector<std::string> DriveFreshDemo() {
 }
 
 TEST(Determinism, TwoConstructionsDrivenAlikeStayIdentical) {
-    testing_support::StartShellForTest("400x200");
+    testing_support::StartShellOnDemo("400x200");
     const std::vector<std::string> first = DriveFreshDemo();
     const std::vector<std::string> second = DriveFreshDemo();
     ASSERT_EQ(first.size(), second.size());
