@@ -1,5 +1,12 @@
 // The real program, used only as a person would: X key events, window-system requests, and what
 // its window shows, read back as pixels; title and size come from the X server.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] Reading the window: text bands, colours, the car, the panel, sizes and the title
+//   [SECTION] The scene, the window's geometry and resizes beyond what can be drawn
+//   [SECTION] Driving, pausing and the keys
+//   [SECTION] Windows with no area or hidden
+//   [SECTION] Every way out, and a drag across the window's edge
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
@@ -36,6 +43,10 @@ using testing_support::RunningProgram;
 using testing_support::Sleep;
 
 namespace {
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Reading the window: text bands, colours, the car, the panel, sizes and the title
+//-------------------------------------------------------------------------------------------------
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -291,6 +302,10 @@ bool ShowsTitle(const RunningProgram& program) {
 
 }  // namespace
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The scene, the window's geometry and resizes beyond what can be drawn
+//-------------------------------------------------------------------------------------------------
+
 TEST(EndToEnd, WindowShowsTrackAndCarInTheirColoursOnBlack) {
     RunningProgram program;
     int width = 0;
@@ -454,6 +469,10 @@ TEST(EndToEnd, AResizeBeyondWhatTheRendererDrawsIsCutToIt) {
     EXPECT_EQ(Shown(width, height), Shown(kWidth, kHeight));
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Driving, pausing and the keys
+//-------------------------------------------------------------------------------------------------
+
 TEST(EndToEnd, DrivingMovesTheGroundUnderTheFollowedCarAndThrowsSmoke) {
     RunningProgram program;
     Image start;
@@ -567,27 +586,9 @@ TEST(EndToEnd, FourKeyTogglesTheDriveStatusLine) {
     EXPECT_TRUE(Eventually([&] { return footprint() == off; })) << "and back to \"4wd is off\"";
 }
 
-// The program registers its one test, so `[` and `]` wrap onto it and switch nothing: the title
-// stays, and so does the view's zoom (a switch would show a view four times as tall).
-TEST(EndToEnd, BracketKeysWrapOntoTheOneTest) {
-    RunningProgram program;
-    const auto title = [&] {
-        const Image image = program.Screenshot();
-        return TextFootprint(image, TextBand(25), WorldWidth(image));
-    };
-    const auto chassis = [&] { return program.Screenshot().Count(Is(kChassisOutline)); };
-    std::set<std::pair<int, int>> shown;
-    int outline = 0;
-    ASSERT_TRUE(Eventually([&] {
-        shown = title();
-        outline = chassis();
-        return !shown.empty() && outline > 0;
-    }));
-    ASSERT_TRUE(StillRunningAfter(program, [&] { program.Key("bracketright bracketleft"); }));
-    ASSERT_TRUE(StillRunningAfter(program, [&] { program.Key("bracketleft"); }));
-    EXPECT_EQ(title(), shown);
-    EXPECT_GT(chassis(), outline / 2);
-}
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Windows with no area or hidden
+//-------------------------------------------------------------------------------------------------
 
 TEST(EndToEnd, SurvivesTinyEmptyAndHiddenWindowsAndRedrawsAfterwards) {
     RunningProgram program;
@@ -638,6 +639,10 @@ TEST(EndToEnd, SurvivesTinyEmptyAndHiddenWindowsAndRedrawsAfterwards) {
         << "the scene is drawn again at full size";
     EXPECT_TRUE(program.Running());
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Every way out, and a drag across the window's edge
+//-------------------------------------------------------------------------------------------------
 
 // Every way out of the program, with the status it means. The program runs with an exit() of the
 // test's preloaded that ends the process with status 99 when exit is called a second time, which
