@@ -1,7 +1,6 @@
 // The registry of tests: filled before main by each test's own source file, read by the shell.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "shell/settings.h"
 
@@ -22,13 +21,6 @@ int RegisterTest(const char* name, TestCreateFcn* create) {
                      name);
         std::abort();
     }
-    // Kept in the order of the names, so that the list does not depend on the order in which the
-    // linker put the files.
-    int at = registered;
-    while (at > 0 && std::strcmp(g_testEntries[at - 1].name, name) > 0) {
-        g_testEntries[at] = g_testEntries[at - 1];
-        --at;
-    }
-    g_testEntries[at] = {name, create};
+    g_testEntries[registered] = {name, create};
     return ++registered;
 }

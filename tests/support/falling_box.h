@@ -13,7 +13,7 @@ class FallingBox : public Test {
 public:
     FallingBox();
 
-    static constexpr char kName[] = "Falling Box";  // sorts before "Kestover": the first test
+    static constexpr char kName[] = "Falling Box";
     static Test* Create();
 
     b2Body* m_box;  // a dynamic 1 m box, dropped from 10 m above the ground
