@@ -14,7 +14,7 @@ trap 'rm -f "$new"' EXIT
 sed -n '/^\$ /q;p' "$file" >"$new"
 first=1
 while read -r dollar program arguments; do
-    [ "$dollar" = '$' ] && [ "$program" = kestover-trace ] || continue
+    if [ "$dollar" != '$' ] || [ "$program" != kestover-trace ]; then continue; fi
     [ "$first" -eq 1 ] || echo >>"$new"
     first=0
     echo "\$ kestover-trace $arguments" >>"$new"
