@@ -12,7 +12,7 @@
 //   [SECTION] Check boxes, the list and the buttons
 //   [SECTION] Keys, clicks and the wheel between the panel and the shell
 //   [SECTION] Tooltips
-//   [SECTION] The keys-and-mouse table
+//   [SECTION] The README's copies of the tables
 //   [SECTION] The real program, driven by X events
 #include "shell/panel.h"
 
@@ -27,8 +27,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -988,13 +990,19 @@ TEST_F(PanelWithAnotherTest, WorldDrawingTooltipsSayNothingOfTheDemo) {
 }
 
 //-------------------------------------------------------------------------------------------------
-// [SECTION] The keys-and-mouse table
+// [SECTION] The README's copies of the tables
 //-------------------------------------------------------------------------------------------------
+
+// The README, whole.
+std::string Readme() {
+    std::ifstream file(KESTOVER_README);
+    EXPECT_TRUE(file) << KESTOVER_README;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // The heading's table is the README's, in the same words and order.
 TEST(PanelHelp, KeysTableIsTheReadmes) {
-    std::ifstream readme(KESTOVER_README);
-    ASSERT_TRUE(readme) << KESTOVER_README;
+    std::istringstream readme(Readme());
     std::vector<std::pair<std::string, std::string>> table;
     bool inSection = false;
     for (std::string line; std::getline(readme, line);) {
@@ -1011,6 +1019,32 @@ TEST(PanelHelp, KeysTableIsTheReadmes) {
         shown.emplace_back(row.input, row.action);
     EXPECT_FALSE(table.empty());
     EXPECT_EQ(shown, table);
+}
+
+// The README names, in quotes, the draw options that change nothing in the demo: the options of
+// the world's own drawing, in the panel's order.
+TEST(PanelHelp, ReadmeNamesTheWorldDrawingOptions) {
+    std::string readme = Readme();
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    const std::string before = "so the draw options ";
+    const size_t start = readme.find(before);
+    ASSERT_NE(start, std::string::npos) << before;
+    const size_t end = readme.find(" change nothing", start);
+    ASSERT_NE(end, std::string::npos);
+    std::vector<std::string> named;
+    for (size_t open = readme.find('"', start); open < end; open = readme.find('"', open)) {
+        const size_t close = readme.find('"', open + 1);
+        named.push_back(readme.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    std::vector<std::string> options;
+    for (const panel::Control& control : panel::Controls()) {
+        if (control.noteFromTest) {
+            options.emplace_back(control.label);
+        }
+    }
+    EXPECT_FALSE(options.empty());
+    EXPECT_EQ(named, options);
 }
 
 //-------------------------------------------------------------------------------------------------
