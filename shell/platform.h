@@ -14,8 +14,11 @@ struct WindowGeometry {
     int width;
     int height;
     bool placed = false;  // a position was given; otherwise the window system chooses
-    int x = 0;            // from the screen's left edge, or with fromRight its right edge
-    int y = 0;            // from the screen's top edge, or with fromBottom its bottom edge
+    // The window's offset from the screen's left (top) edge, or with fromRight (fromBottom) that of
+    // its right (bottom) edge from the screen's, counted inwards: "-0-0" is the bottom-right
+    // corner.
+    int x = 0;
+    int y = 0;
     bool fromRight = false;
     bool fromBottom = false;
 };
@@ -26,9 +29,13 @@ struct WindowGeometry {
 // or a -geometry with nothing after it, is ignored with one line on stderr naming it.
 WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int defaultHeight);
 
-// Hands the geometry to the windowing library for the window created next. Call after glutInit,
-// which makes the screen's size known: a position from the right or bottom edge needs it.
+// Hands the geometry's size to the windowing library for the window created next.
 void ApplyWindowGeometry(const WindowGeometry& geometry);
+
+// Moves a placed window where the geometry puts a window of the size it will have, which may be
+// another than it opened with; negative positions included, which the windowing library's own
+// initial position drops. Call once the window exists.
+void PlaceWindow(const WindowGeometry& geometry, int width, int height);
 
 //-------------------------------------------------------------------------------------------------
 // The window watch: a connection of the program's own to the X server, beside the windowing

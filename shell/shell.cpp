@@ -344,6 +344,9 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     if (asked.width != opened.width || asked.height != opened.height) {
         ReshapeWithinDrawableSize(asked.width, asked.height);
     }
+    // Placed for the size it is about to have, not the one it opened with.
+    PlaceWindow(asked, std::min(asked.width, maxWindowSize[0]),
+                std::min(asked.height, maxWindowSize[1]));
     width = glutGet(GLUT_WINDOW_WIDTH);
     height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();

@@ -392,6 +392,13 @@ TEST(EndToEnd, EveryGeometryOnTheCommandLineOpensAWindowThatDraws) {
         {"40000x40000", largest, largest, kAnywhere, kAnywhere, ""},
         {"65535x65535", largest, largest, kAnywhere, kAnywhere, ""},
         {"99999x600", largest, 600, kAnywhere, kAnywhere, ""},
+        // The corner of the window at the size it asked for, not at the size it opened with.
+        {"1600x900-0-0", 1600, 900, screenWidth - 1600, screenHeight - 900, ""},
+        // Negative positions, which the windowing library's own would drop.
+        {"+-50+100", kWidth, kHeight, -50, 100, ""},
+        {"4294967396x720", largest, kHeight, kAnywhere, kAnywhere, ""},
+        {"-1x-1", kWidth, kHeight, kAnywhere, kAnywhere,
+         kIgnored + "\"-1x-1\": not of the form WIDTHxHEIGHT+X+Y\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.geometry);
