@@ -4,6 +4,9 @@
 // (*_x11.cpp) and the browser's (*_web.cpp).
 #pragma once
 
+#include <bitset>
+#include <vector>
+
 //-------------------------------------------------------------------------------------------------
 // The window's geometry
 //-------------------------------------------------------------------------------------------------
@@ -38,43 +41,67 @@ void ApplyWindowGeometry(const WindowGeometry& geometry);
 void PlaceWindow(const WindowGeometry& geometry, int width, int height);
 
 //-------------------------------------------------------------------------------------------------
-// The window watch: a connection of the program's own to the X server, beside the windowing
-// library's, that watches the main window for what that library drops or never asks for: the
-// window's destruction and the loss of the keyboard focus. It also tells which keys are down.
+// The window watch: what the window system tells of the main window and its keyboard that the
+// windowing library drops or never asks for: the window's destruction, the keyboard focus and the
+// keys down when it comes, key events that give no character the library passes, and which
+// physical key each key event is. It watches through the windowing library's own connection, so
+// that the program needs no other and sees the events in the order they came.
 //-------------------------------------------------------------------------------------------------
 
-// What the X server has told of the main window since it was last asked.
-struct WindowNews {
-    bool destroyed = false;  // another client destroyed it
-    bool focusLost = false;  // key events no longer come to it
+// Every physical key is below this.
+constexpr unsigned kPhysicalKeys = 512;
+// Characters that no key of the keyboard gives get slots of their own from here on.
+constexpr unsigned kUnknownPhysicalKey = 256;
+
+// Something the keyboard did that no key callback carried.
+struct KeyboardNews {
+    enum class Kind {
+        Released,   // `key` went up, and no release callback told of it
+        FocusLost,  // key events no longer come to the window: every key counts as up
+        KeysDown,   // the focus came: `keys` were down then, pressed elsewhere or before
+        Character,  // a press gave `character`, a Unicode code point the library does not pass
+    };
+    Kind kind;
+    unsigned key = 0;
+    std::bitset<kPhysicalKeys> keys{};
+    unsigned character = 0;
 };
 
-// Opens the connection and asks for the main window's news. Call once the main window exists and
-// its GL context is current. Without a connection there is never any news.
+// What the window system has told of the main window since it was last asked.
+struct WindowNews {
+    bool destroyed = false;              // another client destroyed it
+    std::vector<KeyboardNews> keyboard;  // in the order it came
+};
+
+// Starts watching the main window. Call once the main window exists and its GL context is current.
 void WatchWindow();
 
-// Reads only what the X server has already sent, so it is cheap enough for every frame tick.
+// Takes only what the window system has already sent, so it is cheap enough for every frame tick;
+// every key event read by then has been handled.
 WindowNews ReadWindowNews();
+
+// A key event that reached a key callback of the windowing library, with `character`.
+struct KeyEvent {
+    unsigned key;                      // the physical key it came from
+    std::vector<KeyboardNews> before;  // what came before it, in order, that no callback carried
+};
+
+// Call first in the windowing library's key press and release callbacks: which physical key the
+// event came from, whatever character it arrives as. A character that no event gave (a tool
+// calling the callback) is looked up with PhysicalKey.
+KeyEvent TakeKeyEvent(bool press, unsigned char character);
 
 // Whether the key that gives the key symbol (an X KeySym, e.g. XK_Escape) is down now, as the X
 // server knows it: one round trip. False without a connection.
 bool KeyIsDown(unsigned long keySymbol);
 
-//-------------------------------------------------------------------------------------------------
-// Physical keys
-//-------------------------------------------------------------------------------------------------
-
-// Every PhysicalKey is below this.
-constexpr unsigned kPhysicalKeys = 512;
-// Characters that no key of the keyboard gives get slots of their own from here on.
-constexpr unsigned kUnknownPhysicalKey = 256;
-
 // Asks the X server to repeat a held key with presses alone, without a release before each
 // one, so that a release always means the key went up. Call with the GL context current.
 void UseDetectableAutoRepeat();
 
-// The key's X keycode, which a character shares with its shifted forms ('4' and '$', 'a' and
-// 'A'); characters that no key of the keyboard gives get slots of their own above 255.
+// The physical key that gives a character now, for a character no key event brought: the X
+// keycode, which a character shares with its shifted forms ('4' and '$', 'a' and 'A');
+// characters that no key of the keyboard gives get slots of their own above 255.
 unsigned PhysicalKey(unsigned char key);
 
 //-------------------------------------------------------------------------------------------------
