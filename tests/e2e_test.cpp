@@ -822,6 +822,37 @@ TEST(EndToEnd, WithStderrClosedAWindowDestroyedByAnotherClientStillEndsIt) {
     EXPECT_EQ(program.WaitForExit(kPatience), 1);
 }
 
+// On a server with one client slot left, the program still watches its window: the one connection
+// it has is enough. Here a hidden window destroyed by another client (this process, which holds
+// the other slots), which only the watch can tell of, ends it with its status and line, and
+// nothing else is said.
+TEST(EndToEnd, WithOneConnectionSlotLeftTheWindowIsStillWatched) {
+    testing_support::UsePrivateDisplay({"-maxclients", "64"});
+    Display* display = testing_support::XConnection();
+    std::vector<Display*> held;
+    while (Display* connection = XOpenDisplay(DisplayString(display))) {
+        held.push_back(connection);
+    }
+    ASSERT_FALSE(held.empty());
+    XCloseDisplay(held.back());  // the program's slot
+    held.pop_back();
+
+    testing_support::Launch launch;
+    launch.keepErrorOutput = true;
+    RunningProgram program({}, KESTOVER_PROGRAM, launch);
+    ASSERT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
+    XUnmapWindow(display, program.window());
+    XSync(display, False);
+    Sleep(0.3);  // hidden for a few frames
+    XDestroyWindow(display, program.window());
+    XSync(display, False);
+    EXPECT_EQ(program.WaitForExit(kPatience), 1);
+    EXPECT_EQ(program.ErrorOutput(), std::string(kWindowDestroyed) + "\n");
+    for (Display* connection : held) {
+        XCloseDisplay(connection);
+    }
+}
+
 // A left-button drag whose pointer crosses the window's edge hundreds of times, then Escape. The
 // windowing library leaks a little of libXi's memory at every crossing; in sanitizer builds the
 // run must still end with status 0 and no report.
