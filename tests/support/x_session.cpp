@@ -83,9 +83,8 @@ bool RunXdotool(Window window, const std::string& arguments) {
 
 bool SetKeyboardLayout(const std::string& setxkbmapArguments) {
     // setxkbmap returns once the server has taken the new keymap.
-    const std::string command = "setxkbmap -display " +
-                                std::string(DisplayString(XConnection())) + " " +
-                                setxkbmapArguments;
+    const std::string command = "setxkbmap -display " + std::string(DisplayString(XConnection())) +
+                                " " + setxkbmapArguments;
     return std::system(command.c_str()) == 0;
 }
 
