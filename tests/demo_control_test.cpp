@@ -354,9 +354,8 @@ TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
 // the same key pressed, with no other key typed after it: the frame timer takes it in.
 TEST(DrivingByKeysWithTheTimer, ADriveKeyLetGoUnderAnotherLevelOrLayoutStopsTheDrive) {
     constexpr int kPatience = 20000;  // ms
-    testing_support::StartShellForTest(nullptr, FramePacing::Timer);
+    tarvik_Kestover& demo = testing_support::StartShellOnDemo(nullptr, FramePacing::Timer);
     ShellInput input;
-    auto& demo = dynamic_cast<tarvik_Kestover&>(*shell_state::CurrentTest());
     struct Case {
         const char* layout;   // setxkbmap's arguments
         const char* release;  // xdotool's, with d held
