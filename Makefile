@@ -35,8 +35,9 @@ deps-web-tests:
 build: deps
 	@scripts/build.sh build
 
+# The trace tool too, which the README names beside the program.
 run: deps
-	@scripts/build.sh build kestover
+	@scripts/build.sh build kestover kestover-trace
 	@scripts/run.sh build/kestover $(ARGS)
 
 # A picture of the window during a short drive, made on a private X server.

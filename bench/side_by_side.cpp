@@ -29,6 +29,7 @@
 
 #include "bench/median.h"
 #include "support/wait.h"
+#include "support/x_session.h"
 #include "tools/child_process.h"
 #include "tools/private_display.h"
 
@@ -148,12 +149,14 @@ public:
         }
         close(output[1]);
         m_output = output[0];
-        m_display = XOpenDisplay(m_server.name().c_str());
-        if (m_display == nullptr ||
-            !testing_support::Eventually([this] { return (m_window = FindWindow()) != 0; })) {
+        // A connection of its own to each server: the shared session's one is to DISPLAY's.
+        m_display = testing_support::OpenConnection(m_server.name());
+        if (!testing_support::Eventually([this] {
+                return (m_window = testing_support::FindWindowTitled(m_display, m_title)) != 0;
+            })) {
             throw std::runtime_error(std::string("no window of ") + path + " showed");
         }
-        Xdotool("windowfocus --sync " + std::to_string(m_window));
+        Xdotool("windowfocus --sync %w");
     }
 
     ~SideProgram() {
@@ -172,11 +175,10 @@ public:
     double CpuSeconds() const { return ::CpuSeconds(m_pid); }
     double ServerCpuSeconds() const { return ::CpuSeconds(m_server.pid()); }
 
-    // Real key events through the server's XTest extension, to the focused window.
+    // Real key events through the server's XTest extension, to the focused window; "%w" stands
+    // for the program's window.
     void Xdotool(const std::string& arguments) const {
-        const std::string command =
-            "DISPLAY=" + m_server.name() + " xdotool " + arguments + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
+        if (!testing_support::RunXdotool(m_display, m_window, arguments)) {
             throw std::runtime_error("xdotool " + arguments + " failed");
         }
     }
@@ -196,33 +198,6 @@ public:
     }
 
 private:
-    Window FindWindow() const {
-        Window root, parent;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children,
-                       &count)) {
-            for (unsigned int i = 0; i < count && found == 0; ++i) {
-                char* name = nullptr;
-                XWindowAttributes attributes;
-                if (XFetchName(m_display, children[i], &name) && name != nullptr &&
-                    std::strncmp(name, m_title, std::strlen(m_title)) == 0 &&
-                    XGetWindowAttributes(m_display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable) {
-                    found = children[i];
-                }
-                if (name != nullptr) {
-                    XFree(name);
-                }
-            }
-            if (children != nullptr) {
-                XFree(children);
-            }
-        }
-        return found;
-    }
-
     const char* m_title;
     private_display::PrivateServer m_server;
     pid_t m_pid = 0;

@@ -92,6 +92,9 @@ const tarvik_Kestover::MaterialPair tarvik_Kestover::kMaterialPairs[4] = {
 
 Test* tarvik_Kestover::Create() { return new tarvik_Kestover; }
 
+// The demo's entry in the shell's list of tests.
+const int registered = RegisterTest(tarvik_Kestover::kName, tarvik_Kestover::Create);
+
 tarvik_Kestover::tarvik_Kestover() {
     buildScene();
     findCar();

@@ -3,7 +3,66 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+
+namespace {
+
+// The X protocol carries a window's width and height in 16 bits unsigned, its position in 16 bits
+// signed; a larger number would wrap.
+constexpr int64_t kLargestXSize = 65535;
+constexpr int64_t kLowestXPosition = -32768;
+constexpr int64_t kHighestXPosition = 32767;
+// A number stops growing here, so that none overflows, as an offset or in the arithmetic after.
+constexpr int64_t kSaturated = INT32_MAX;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the digits at `*text`, if any, moving past them; the number saturates.
+bool ReadNumber(const char** text, int64_t* number) {
+    if (!IsDigit(**text)) {
+        return false;
+    }
+    *number = 0;
+    for (; IsDigit(**text); ++*text) {
+        *number = std::min(*number * 10 + (**text - '0'), kSaturated);
+    }
+    return true;
+}
+
+// Reads "{+-}[{+-}]DIGITS": the edge the offset is from, then the offset, which may itself be
+// negative ("+-50" is 50 pixels left of the left edge).
+bool ReadOffset(const char** text, bool* fromFarEdge, int64_t* offset) {
+    if (**text != '+' && **text != '-') {
+        return false;
+    }
+    *fromFarEdge = **text == '-';
+    ++*text;
+    int64_t sign = 1;
+    if (**text == '+' || **text == '-') {
+        sign = **text == '-' ? -1 : 1;
+        ++*text;
+    }
+    if (!ReadNumber(text, offset)) {
+        return false;
+    }
+    *offset *= sign;
+    return true;
+}
+
+int Dimension(bool given, int64_t parsed, int fallback) {
+    if (!given || parsed == 0) {
+        return fallback;
+    }
+    return static_cast<int>(std::min(parsed, kLargestXSize));
+}
+
+int OnScreen(int64_t position) {
+    return static_cast<int>(std::clamp(position, kLowestXPosition, kHighestXPosition));
+}
+
+}  // namespace
 
 void OpenClosedStandardDescriptors() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -12,4 +71,47 @@ void OpenClosedStandardDescriptors() {
             open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
         }
     }
+}
+
+std::optional<WindowGeometry> ParseWindowGeometry(const char* text, int defaultWidth,
+                                                  int defaultHeight) {
+    if (*text == '=') {
+        ++text;
+    }
+    int64_t width = 0;
+    int64_t height = 0;
+    const bool hasWidth = ReadNumber(&text, &width);
+    bool hasHeight = false;
+    if (*text == 'x' || *text == 'X') {
+        ++text;
+        hasHeight = ReadNumber(&text, &height);
+        if (!hasWidth && !hasHeight) {
+            return std::nullopt;  // an "x" alone
+        }
+    }
+    WindowGeometry geometry{Dimension(hasWidth, width, defaultWidth),
+                            Dimension(hasHeight, height, defaultHeight)};
+    if (*text != '\0') {
+        int64_t x = 0;
+        int64_t y = 0;
+        if (!ReadOffset(&text, &geometry.fromRight, &x) ||
+            !ReadOffset(&text, &geometry.fromBottom, &y) || *text != '\0') {
+            return std::nullopt;
+        }
+        geometry.placed = true;
+        geometry.x = static_cast<int>(x);
+        geometry.y = static_cast<int>(y);
+    } else if (!hasWidth && !hasHeight) {
+        return std::nullopt;  // nothing at all
+    }
+    return geometry;
+}
+
+WindowPlace PlaceOnScreen(const WindowGeometry& geometry, int width, int height, int screenWidth,
+                          int screenHeight) {
+    const auto place = [](bool fromFarEdge, int offset, int size, int screenSize) {
+        return OnScreen(fromFarEdge ? int64_t{screenSize} - size - offset : int64_t{offset});
+    };
+    return {place(geometry.fromRight, geometry.x, width, screenWidth),
+            place(geometry.fromBottom, geometry.y, height, screenHeight)};
 }

@@ -14,7 +14,9 @@
 // down now, and a frame reads that once, so two changes between frames (a quick click, two fast
 // Backspaces, a click followed at once by a key) would lose all but the last. Every event that
 // changes a key or button is therefore seen by a frame of its own, laid out but not drawn, before
-// the next event arrives; the panel's focus is known after each event.
+// the next event arrives; the panel's focus is known after each event. ImGui 1.87 queues input
+// events (io.AddKeyEvent, io.AddMouseButtonEvent) and keeps each change for a frame of its own;
+// with it, this frame per event can go.
 //
 // Known limits:
 //   - A typed value reaches its variable, clamped, when the edit ends (Enter, Tab, a click
@@ -878,6 +880,12 @@ void Create(int window, const Bindings& shellBindings) {
             width = panelState.panelWidth;
             panelState.panelWidth = RunFrame(false);
         }
+    }
+}
+
+void HandleCharacter(unsigned character) {
+    if (panelState.created && panelState.editingText) {
+        ImGui::GetIO().AddInputCharacter(character);
     }
 }
 

@@ -4,6 +4,9 @@
 // (*_x11.cpp) and the browser's (*_web.cpp).
 #pragma once
 
+#include <bitset>
+#include <vector>
+
 //-------------------------------------------------------------------------------------------------
 // The window's geometry
 //-------------------------------------------------------------------------------------------------
@@ -14,8 +17,11 @@ struct WindowGeometry {
     int width;
     int height;
     bool placed = false;  // a position was given; otherwise the window system chooses
-    int x = 0;            // from the screen's left edge, or with fromRight its right edge
-    int y = 0;            // from the screen's top edge, or with fromBottom its bottom edge
+    // The window's offset from the screen's left (top) edge, or with fromRight (fromBottom) that of
+    // its right (bottom) edge from the screen's, counted inwards: "-0-0" is the bottom-right
+    // corner.
+    int x = 0;
+    int y = 0;
     bool fromRight = false;
     bool fromBottom = false;
 };
@@ -26,49 +32,77 @@ struct WindowGeometry {
 // or a -geometry with nothing after it, is ignored with one line on stderr naming it.
 WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int defaultHeight);
 
-// Hands the geometry to the windowing library for the window created next. Call after glutInit,
-// which makes the screen's size known: a position from the right or bottom edge needs it.
+// Hands the geometry's size to the windowing library for the window created next.
 void ApplyWindowGeometry(const WindowGeometry& geometry);
 
+// Moves a placed window where the geometry puts a window of the size it will have, which may be
+// another than it opened with; negative positions included, which the windowing library's own
+// initial position drops. Call once the window exists.
+void PlaceWindow(const WindowGeometry& geometry, int width, int height);
+
 //-------------------------------------------------------------------------------------------------
-// The window watch: what the window system tells of the main window that the windowing library
-// drops or never asks for: the window's destruction and the loss of the keyboard focus; and which
-// keys are down. On X11 a connection of the program's own to the X server, beside the library's;
-// in the browser the window's blur, a hidden page and the page's key events.
+// The window watch: what the window system tells of the main window and its keyboard that the
+// windowing library drops or never asks for: the window's destruction, the keyboard focus and the
+// keys down when it comes, key events that give no character the library passes, and which
+// physical key each key event is. On X11 it watches through the windowing library's own
+// connection, so that the program needs no other and sees the events in the order they came; in
+// the browser it watches the window's blur, a hidden page and the page's key events.
 //-------------------------------------------------------------------------------------------------
 
-// What the X server has told of the main window since it was last asked.
-struct WindowNews {
-    bool destroyed = false;  // another client destroyed it
-    bool focusLost = false;  // key events no longer come to it
+// Every physical key is below this.
+constexpr unsigned kPhysicalKeys = 512;
+// Characters that no key of the keyboard gives get slots of their own from here on.
+constexpr unsigned kUnknownPhysicalKey = 256;
+
+// Something the keyboard did that no key callback carried.
+struct KeyboardNews {
+    enum class Kind {
+        Released,   // `key` went up, and no release callback told of it
+        FocusLost,  // key events no longer come to the window: every key counts as up
+        KeysDown,   // the focus came: `keys` were down then, pressed elsewhere or before
+        Character,  // a press gave `character`, a Unicode code point the library does not pass
+    };
+    Kind kind;
+    unsigned key = 0;
+    std::bitset<kPhysicalKeys> keys{};
+    unsigned character = 0;
 };
 
-// Opens the connection and asks for the main window's news. Call once the main window exists and
-// its GL context is current. Without a connection there is never any news.
+// What the window system has told of the main window since it was last asked.
+struct WindowNews {
+    bool destroyed = false;              // another client destroyed it
+    std::vector<KeyboardNews> keyboard;  // in the order it came
+};
+
+// Starts watching the main window. Call once the main window exists and its GL context is current.
 void WatchWindow();
 
-// Reads only what the X server has already sent, so it is cheap enough for every frame tick.
+// Takes only what the window system has already sent, so it is cheap enough for every frame tick;
+// every key event read by then has been handled.
 WindowNews ReadWindowNews();
+
+// A key event that reached a key callback of the windowing library, with `character`.
+struct KeyEvent {
+    unsigned key;                      // the physical key it came from
+    std::vector<KeyboardNews> before;  // what came before it, in order, that no callback carried
+};
+
+// Call first in the windowing library's key press and release callbacks: which physical key the
+// event came from, whatever character it arrives as. A character that no event gave (a tool
+// calling the callback) is looked up with PhysicalKey.
+KeyEvent TakeKeyEvent(bool press, unsigned char character);
 
 // Whether the key that gives the key symbol (an X KeySym, e.g. XK_Escape) is down now, as the X
 // server knows it: one round trip. False without a connection.
 bool KeyIsDown(unsigned long keySymbol);
 
-//-------------------------------------------------------------------------------------------------
-// Physical keys
-//-------------------------------------------------------------------------------------------------
-
-// Every PhysicalKey is below this.
-constexpr unsigned kPhysicalKeys = 512;
-// Characters that no key of the keyboard gives get slots of their own from here on.
-constexpr unsigned kUnknownPhysicalKey = 256;
-
 // Asks the X server to repeat a held key with presses alone, without a release before each
 // one, so that a release always means the key went up. Call with the GL context current.
 void UseDetectableAutoRepeat();
 
-// The key's X keycode, which a character shares with its shifted forms ('4' and '$', 'a' and
-// 'A'); characters that no key of the keyboard gives get slots of their own above 255.
+// The physical key that gives a character now, for a character no key event brought: the X
+// keycode, which a character shares with its shifted forms ('4' and '$', 'a' and 'A');
+// characters that no key of the keyboard gives get slots of their own above 255.
 unsigned PhysicalKey(unsigned char key);
 
 //-------------------------------------------------------------------------------------------------

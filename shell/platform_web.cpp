@@ -143,6 +143,8 @@ void ApplyWindowGeometry(const WindowGeometry& geometry) {
     glutInitWindowSize(geometry.width, geometry.height);
 }
 
+void PlaceWindow(const WindowGeometry&, int, int) {}
+
 void WatchWindow() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
@@ -152,10 +154,16 @@ void WatchWindow() {
 
 WindowNews ReadWindowNews() {
     WindowNews news;
-    news.focusLost = focusLost;
-    focusLost = false;
+    if (focusLost) {
+        news.keyboard.push_back(KeyboardNews{KeyboardNews::Kind::FocusLost});
+        focusLost = false;
+    }
     return news;
 }
+
+// Every key event reaches the program through a callback while its DOM event is at hand, so
+// nothing comes before it untold, and its physical key is the event's own.
+KeyEvent TakeKeyEvent(bool, unsigned char character) { return {PhysicalKey(character), {}}; }
 
 bool KeyIsDown(unsigned long keySymbol) {
     constexpr unsigned long kEscape = 0xff1b;  // XK_Escape

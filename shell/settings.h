@@ -38,4 +38,13 @@ struct TestEntry {
     TestCreateFcn* create;  // makes a new instance with new; the caller deletes it
 };
 
+// The registered tests in the order they registered, which is the order of the panel's list.
 extern TestEntry g_testEntries[];
+
+// Adds a test to the registry. Each test calls it from its own source file, as the initialiser
+// of a variable at namespace scope, so that the file and its line in the build are all a new
+// test takes: `const int registered = RegisterTest("Name", Name::Create);`. The files register
+// in the order the linker puts them in the program, which is the order of their build target's
+// source list. Returns the number of tests registered so far. The registry is complete once main
+// runs; call it only before.
+int RegisterTest(const char* name, TestCreateFcn* create);

@@ -3,7 +3,8 @@
 // each combination of held keys gives, four-wheel drive and camera following, and what paused
 // and single-stepped frames do to motors and particles. Real X key events through the shell
 // show the Shift and Ctrl releases clearing the drive, and a focus taken by another X client
-// letting go of the held keys.
+// letting go of the held keys, and a drive key let go under another layout or level stopping the
+// drive.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -258,7 +259,7 @@ TEST(Driving, PausedFramesSetTheMotorsButNeitherAgeNorSpawnParticles) {
 class DrivingByKeys : public testing::Test {
 protected:
     void SetUp() override {
-        testing_support::StartShellForTest();
+        testing_support::StartShellOnDemo();
         input.emplace();
     }
 
@@ -309,9 +310,8 @@ TEST_F(DrivingByKeys, PressingADriveKeyWithShiftHeldDrivesNothing) {
 // program does, and the test only pumps the windowing library's events.
 TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
     constexpr int kPatience = 20000;  // ms: the sanitizer build on a loaded machine is slow
-    testing_support::StartShellForTest(nullptr, FramePacing::Timer);
+    tarvik_Kestover& demo = testing_support::StartShellOnDemo(nullptr, FramePacing::Timer);
     ShellInput input;
-    auto& demo = dynamic_cast<tarvik_Kestover&>(*shell_state::CurrentTest());
     const Settings& settings = shell_state::CurrentSettings();
     ASSERT_EQ(settings.pause, 0);
 
@@ -346,6 +346,37 @@ TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
     EXPECT_TRUE(PumpUntil([&] { return settings.pause == 0; }, kPatience)) << "the next p resumes";
     XDestroyWindow(display, other);
     XSync(display, False);
+}
+
+// A drive key let go while AltGr is held arrives as another character (ð under us altgr-intl);
+// after a switch to a second layout it arrives as a character the windowing library does not pass
+// at all (в under ru), so that no release callback comes. Either way the release lets go of what
+// the same key pressed, with no other key typed after it: the frame timer takes it in.
+TEST(DrivingByKeysWithTheTimer, ADriveKeyLetGoUnderAnotherLevelOrLayoutStopsTheDrive) {
+    constexpr int kPatience = 20000;  // ms
+    tarvik_Kestover& demo = testing_support::StartShellOnDemo(nullptr, FramePacing::Timer);
+    ShellInput input;
+    struct Case {
+        const char* layout;   // setxkbmap's arguments
+        const char* release;  // xdotool's, with d held
+    };
+    const Case cases[] = {
+        {"-layout us -variant altgr-intl",
+         "keydown ISO_Level3_Shift keyup d keyup ISO_Level3_Shift"},
+        // xdotool sends a key symbol in the layout that has it: the release of d's key comes in
+        // the second layout, as after Alt+Shift switched to it.
+        {"-layout us,ru -option grp:alt_shift_toggle", "keyup Cyrillic_ve"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        ASSERT_TRUE(testing_support::SetKeyboardLayout(c.layout));
+        input.Xdotool("keydown d");
+        ASSERT_TRUE(PumpUntil([&] { return demo.m_controlState == tarvik_Kestover::kDriveRight; },
+                              kPatience));
+        input.Xdotool(c.release);
+        EXPECT_TRUE(PumpUntil([&] { return demo.m_controlState == 0; }, kPatience))
+            << "the car drives on by itself";
+    }
 }
 
 }  // namespace

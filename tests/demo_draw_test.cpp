@@ -199,7 +199,7 @@ TEST_F(DemoPicture, ParticlesShowAsEightPixelPointsFadingWithLife) {
     }
     demo.spawnParticle(PT_SPARK, b2Vec2(-49.0f, 3.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f),
                        2.0f);
-    demo.m_particlePool[3]->life = 0.0f;
+    demo.m_particlePool[std::size(cases)]->life = 0.0f;
     // Lifted off the ground into the sky, where nothing else is drawn.
     for (const auto& record : demo.m_particlePool) {
         record->body->SetTransform(b2Vec2(record->body->GetPosition().x, 3.0f), 0.0f);

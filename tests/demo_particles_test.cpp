@@ -23,7 +23,6 @@ using testing_support::ProbeContact;
 
 namespace {
 
-constexpr _particleType kKinds[] = {PT_SMOKE, PT_SPARK, PT_DIRT};
 const b2Vec2 kStill(0.0f, 0.0f);
 
 std::unique_ptr<tarvik_Kestover> NewDemo() { return std::make_unique<tarvik_Kestover>(); }
@@ -79,7 +78,7 @@ TEST(Particles, PoolHandsOutRecordsInOrderThenReusesTheOldestWhateverTheKind) {
     std::vector<b2Body*> bodies;
     for (int spawn = 0; spawn < 250; ++spawn) {
         SCOPED_TRACE(spawn);
-        const _particleType kind = kKinds[(spawn * 7 / 3) % 3];
+        const _particleType kind = kParticleKinds[(spawn * 7 / 3) % std::size(kParticleKinds)].type;
         demo->spawnParticle(kind, b2Vec2(xOf(spawn), 3.0f), kStill, kStill, 2.0f);
 
         const int record = spawn % 100;
@@ -200,47 +199,38 @@ Launch SpawnWithSeed(tarvik_Kestover& demo, _particleType kind, b2Vec2 velocityA
 }
 
 // With the same random draws, the launch differs from a still contact's by the kind's share of
-// the two bodies' summed velocity: a tenth for smoke, three tenths for dirt, none for sparks.
+// the two bodies' summed velocity; the random part spans the kind's spread on each axis; the body
+// takes the kind's gravity, damping, restitution and friction.
 TEST(Particles, EachKindLaunchesWithItsShareOfTheSurfaceVelocityAndBehavesAsTabled) {
-    struct Case {
-        _particleType kind;
-        float share, spread;
-        float gravityScale, damping, restitution;
-    };
-    const Case cases[] = {
-        {PT_SMOKE, 0.1f, 2.0f, 0.0f, 4.0f, 0.1f},
-        {PT_SPARK, 0.0f, 3.0f, 0.5f, 1.0f, 0.8f},
-        {PT_DIRT, 0.3f, 2.0f, 1.0f, 0.1f, 0.2f},
-    };
     const b2Vec2 velocityA(12.0f, -3.0f);
     const b2Vec2 velocityB(-2.0f, 8.0f);
     auto demo = NewDemo();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+    for (const ParticleKind& kind : kParticleKinds) {
+        SCOPED_TRACE(kind.name);
         for (unsigned seed : {1u, 7u, 12345u}) {
-            const Launch still = SpawnWithSeed(*demo, c.kind, kStill, kStill, seed);
-            const Launch moving = SpawnWithSeed(*demo, c.kind, velocityA, velocityB, seed);
+            const Launch still = SpawnWithSeed(*demo, kind.type, kStill, kStill, seed);
+            const Launch moving = SpawnWithSeed(*demo, kind.type, velocityA, velocityB, seed);
             const b2Vec2 carried = moving.velocity - still.velocity;
-            EXPECT_NEAR(carried.x, c.share * 10.0f, 1e-5f);
-            EXPECT_NEAR(carried.y, c.share * 5.0f, 1e-5f);
-            EXPECT_EQ(moving.gravityScale, c.gravityScale);
-            EXPECT_EQ(moving.damping, c.damping);
-            EXPECT_EQ(moving.restitution, c.restitution);
-            EXPECT_EQ(moving.friction, 2.0f);
+            EXPECT_NEAR(carried.x, kind.inheritedVelocity * 10.0f, 1e-5f);
+            EXPECT_NEAR(carried.y, kind.inheritedVelocity * 5.0f, 1e-5f);
+            EXPECT_EQ(moving.gravityScale, kind.gravityScale);
+            EXPECT_EQ(moving.damping, kind.linearDamping);
+            EXPECT_EQ(moving.restitution, kind.restitution);
+            EXPECT_EQ(moving.friction, kind.friction);
         }
 
         // The random part covers the kind's range on each axis and never leaves it.
         float largestX = 0.0f;
         float largestY = 0.0f;
         for (unsigned seed = 1; seed <= 300; ++seed) {
-            const b2Vec2 v = SpawnWithSeed(*demo, c.kind, kStill, kStill, seed).velocity;
-            EXPECT_LE(std::fabs(v.x), c.spread);
-            EXPECT_LE(std::fabs(v.y), c.spread);
+            const b2Vec2 v = SpawnWithSeed(*demo, kind.type, kStill, kStill, seed).velocity;
+            EXPECT_LE(std::fabs(v.x), kind.randomSpread);
+            EXPECT_LE(std::fabs(v.y), kind.randomSpread);
             largestX = std::max(largestX, std::fabs(v.x));
             largestY = std::max(largestY, std::fabs(v.y));
         }
-        EXPECT_GT(largestX, 0.9f * c.spread);
-        EXPECT_GT(largestY, 0.9f * c.spread);
+        EXPECT_GT(largestX, 0.9f * kind.randomSpread);
+        EXPECT_GT(largestY, 0.9f * kind.randomSpread);
     }
 }
 
@@ -473,15 +463,15 @@ TEST(Generation, FrameSpawnsEachSetsKindInOrder) {
 TEST(Generation, FramesAgeEachKindByItsOwnAmount) {
     DemoRun run;
     tarvik_Kestover& demo = run.demo();
-    const float amounts[] = {0.01f, 0.015f, 0.005f};
-    for (_particleType kind : kKinds) {
-        demo.spawnParticle(kind, b2Vec2(-40.0f, 0.0f), kStill, kStill, 2.0f);
+    for (const ParticleKind& kind : kParticleKinds) {
+        demo.spawnParticle(kind.type, b2Vec2(-40.0f, 0.0f), kStill, kStill, 2.0f);
     }
     run.Frames(10);
     ASSERT_EQ(run.spawned(), 0);
-    for (_particleType kind : kKinds) {
-        SCOPED_TRACE(kind);
-        EXPECT_NEAR(demo.m_particlePool[kind]->life, 0.6f - 10.0f * amounts[kind], 1e-5f);
+    for (size_t record = 0; record < std::size(kParticleKinds); ++record) {
+        const ParticleKind& kind = kParticleKinds[record];
+        SCOPED_TRACE(kind.name);
+        EXPECT_NEAR(demo.m_particlePool[record]->life, 0.6f - 10.0f * kind.lifePerStep, 1e-5f);
     }
 }
 

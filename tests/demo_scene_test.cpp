@@ -335,40 +335,23 @@ TEST(Scene, SetUpFindsTheSteelChassisAndTheRubberWheelsFrontFirst) {
     }
 }
 
-struct Spring {
-    float stiffness, damping;
-};
-
-// A wheel joint's spring of the given frequency and damping ratio as the joint that takes those
-// two values defines it: on the effective mass along the joint's axis, chassis turning included,
-// worked out in single precision in that joint's order, from where the bodies stand now.
-Spring SpringOnTheAxis(b2WheelJoint* joint, float frequencyHz, float dampingRatio) {
-    const b2Body* bodyA = joint->GetBodyA();
-    const b2Body* bodyB = joint->GetBodyB();
-    const float mA = bodyA->GetMass();
-    const float mB = bodyB->GetMass();
-    const b2Vec2 cA = bodyA->GetLocalCenter();
-    const b2Vec2 cB = bodyB->GetLocalCenter();
-    const float iA = bodyA->GetInertia() - mA * b2Dot(cA, cA);
-    const float iB = bodyB->GetInertia() - mB * b2Dot(cB, cB);
-    const b2Rot qA = bodyA->GetTransform().q;
-    const b2Rot qB = bodyB->GetTransform().q;
-    const b2Vec2 axis = b2Mul(qA, joint->GetLocalAxisA());
-    const b2Vec2 rA = b2Mul(qA, joint->GetLocalAnchorA() - cA);
-    const b2Vec2 rB = b2Mul(qB, joint->GetLocalAnchorB() - cB);
-    const b2Vec2 d = bodyB->GetWorldCenter() + rB - bodyA->GetWorldCenter() - rA;
-    const float sAx = b2Cross(d + rA, axis);
-    const float sBx = b2Cross(rB, axis);
-    float invMass = 0.0f;
-    invMass += mA > 0.0f ? 1.0f / mA : 0.0f;
-    invMass += mB > 0.0f ? 1.0f / mB : 0.0f;
-    invMass += iA > 0.0f ? sAx * sAx / iA : 0.0f;
-    invMass += iB > 0.0f ? sBx * sBx / iB : 0.0f;
-    const float mass = invMass > 0.0f ? 1.0f / invMass : 0.0f;
-    const float omega = 2.0f * b2_pi * frequencyHz;
-    return {mass * omega * omega, 2.0f * mass * dampingRatio * omega};
-}
-
+// Each wheel's spring, worked out by hand from 3.8 Hz and the damping ratio 0.7 on the effective
+// mass along the wheel's axis, chassis turning included, with the bodies where the scene puts them:
+//   chassis: mass 3.4025 kg, centre (-0.14858, 0.10385) in its own frame, inertia about that
+//     centre 2.56641 kg m^2, angle 6.247134 rad, so its axis (0, 1) points along (0.03604,
+//     0.99935);
+//   wheels: rubber discs of radius 0.4 m, front of density 1.5 (0.75398 kg), rear of density 1.0
+//     (0.50265 kg); each is anchored at its centre, so its turning adds nothing;
+//   the chassis's lever s = (d + rA) x axis, (d + rA) running from the chassis's centre to the
+//     wheel's: front (1.12651, -0.63266), s = 1.14858; rear (-0.87464, -0.62856), s = -0.85141;
+//   1/m = 1/3.4025 + 1/m_wheel + s^2/2.56641:
+//     front 0.29390 + 1.32629 + 0.51404 = 2.13423, m = 0.468553 kg;
+//     rear 0.29390 + 1.98944 + 0.28246 = 2.56580, m = 0.389742 kg;
+//   w = 2 pi 3.8 = 23.87610 rad/s, w^2 = 570.0684;
+//   stiffness m w^2: front 267.107 N/m, rear 222.180 N/m;
+//   damping 2 m 0.7 w: front 15.6621 N s/m, rear 13.0277 N s/m.
+// On the bodies' reduced mass alone (3.4025 m_wheel / (3.4025 + m_wheel)), as the physics library's
+// own helper takes it, the springs would come out at 351.85 and 249.66 N/m instead.
 TEST(Scene, WheelJointsAreSprungAt3Point8HertzWithMotorsEnabledAtRest) {
     auto demo = NewDemo();
     const std::vector<b2WheelJoint*> joints = WheelJoints(demo->m_world);
@@ -380,19 +363,18 @@ TEST(Scene, WheelJointsAreSprungAt3Point8HertzWithMotorsEnabledAtRest) {
     struct JointRow {
         b2WheelJoint* joint;
         b2Vec2 anchorOnChassis;
-        float stiffness, damping;  // what the spring comes to, rounded
+        float stiffness, damping;  // as worked out above
     };
     const JointRow rows[] = {
-        {demo->m_frontWheelJoint, {1.0f, -0.6f}, 267.1f, 15.66f},
-        {demo->m_rearWheelJoint, {-0.9999982f, -0.65f}, 222.2f, 13.03f},
+        {demo->m_frontWheelJoint, {1.0f, -0.6f}, 267.107f, 15.6621f},
+        {demo->m_rearWheelJoint, {-0.9999982f, -0.65f}, 222.180f, 13.0277f},
     };
     for (const JointRow& row : rows) {
         b2WheelJoint* joint = row.joint;
-        const Spring spring = SpringOnTheAxis(joint, 3.8f, 0.7f);
-        EXPECT_EQ(joint->GetStiffness(), spring.stiffness);
-        EXPECT_EQ(joint->GetDamping(), spring.damping);
-        EXPECT_NEAR(joint->GetStiffness(), row.stiffness, 0.05f);
-        EXPECT_NEAR(joint->GetDamping(), row.damping, 0.005f);
+        // Within the last digit written; single precision gives 267.1073 and 15.66211 for the
+        // front wheel, 222.1798 and 13.02774 for the rear.
+        EXPECT_NEAR(joint->GetStiffness(), row.stiffness, 0.001f);
+        EXPECT_NEAR(joint->GetDamping(), row.damping, 0.0001f);
         EXPECT_TRUE(joint->IsMotorEnabled());
         EXPECT_EQ(joint->GetMotorSpeed(), 0.0f);
         EXPECT_EQ(joint->GetMaxMotorTorque(), 20.0f);

@@ -3,9 +3,11 @@
 // outside the window, motion, reshapes down to 0 x 0, the panel's button actions and its writes
 // to the settings, clicks into its number fields with text typed into them, presses of their "-"
 // and "+" buttons, quick or held) go through the handlers the panel installs on the window,
-// exactly as the windowing library would call them, interleaved with frames. After every frame
-// the shell's and the demo's invariants are checked, among them that every variable a field is
-// bound to stays within its limits and that a frame steps by 0 or by 1/hz of a rate in [5, 200].
+// exactly as the windowing library would call them, interleaved with frames. The `[` and `]`
+// keys switch between the registered tests as often as any key acts. After every frame the
+// shell's invariants and those of the test it runs are checked, among them that every variable a
+// field is bound to stays within its limits, that a frame steps by 0 or by 1/hz of a rate in
+// [5, 200], and that a frame that switched tests left the one selected, with the view reset.
 //
 // Limits: glutGetModifiers() reports modifiers only inside a callback of the windowing library's
 // own event processing, so the directly fed events all arrive unmodified (freeglut warns about
@@ -42,6 +44,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <set>
@@ -53,6 +56,7 @@
 #include "shell/panel.h"
 #include "shell/shell.h"
 #include "support/demo_run.h"
+#include "support/falling_box.h"
 #include "support/gl_window.h"
 #include "support/panel_view.h"
 #include "support/private_display.h"
@@ -128,17 +132,39 @@ b2Body* MakeStepProbe(b2World* world) {
     return world->CreateBody(&def);
 }
 
+// Whether the test is of the type the registry's entry of that name makes; true for a test this
+// fuzzer does not know.
+bool MadeByEntryNamed(Test* test, const char* name) {
+    if (std::strcmp(name, tarvik_Kestover::kName) == 0) {
+        return dynamic_cast<tarvik_Kestover*>(test) != nullptr;
+    }
+    if (std::strcmp(name, testing_support::FallingBox::kName) == 0) {
+        return dynamic_cast<testing_support::FallingBox*>(test) != nullptr;
+    }
+    return true;
+}
+
+std::string BrokenDemoInvariant(tarvik_Kestover* demo);
+
 // The first invariant the running shell breaks, or nothing.
 std::string BrokenInvariant() {
     Test* test = shell_state::CurrentTest();
     if (test == nullptr) {
         return "there is no current test";
     }
-    auto* demo = dynamic_cast<tarvik_Kestover*>(test);
-    if (demo == nullptr) {
-        return "the current test is not the Kestover demo";
+    // The test that runs is one of the registry's, made by its own entry.
+    const int32 index = shell_state::TestIndex();
+    const int32 selection = shell_state::TestSelection();
+    const int32 count = shell_state::TestCount();
+    if (index < 0 || index >= count || selection < 0 || selection >= count) {
+        return "test " + std::to_string(index) + " runs, test " + std::to_string(selection) +
+               " is selected, of " + std::to_string(count);
     }
-    b2World* world = demo->m_world;
+    if (!MadeByEntryNamed(test, g_testEntries[index].name)) {
+        return std::string("the current test is not one that \"") + g_testEntries[index].name +
+               "\" makes";
+    }
+    b2World* world = test->m_world;
 
     // Every variable a panel control is bound to stays within the control's limits, however it
     // was typed or stepped; the rate is the one the last frame stepped with.
@@ -158,6 +184,34 @@ std::string BrokenInvariant() {
         return "view zoom " + std::to_string(zoom) + " left [0.02, 20]";
     }
 
+    bool bombFound = false;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+        bombFound = bombFound || body == test->m_bomb;
+        if (!Finite(body->GetPosition()) || !std::isfinite(body->GetAngle()) ||
+            !Finite(body->GetLinearVelocity()) || !std::isfinite(body->GetAngularVelocity())) {
+            return "a body's state is not finite";
+        }
+    }
+    if (test->m_bomb != nullptr && !bombFound) {
+        return "m_bomb is not a body of the world";
+    }
+    if (test->m_mouseJoint != nullptr) {
+        bool found = false;
+        for (b2Joint* joint = world->GetJointList(); joint && !found; joint = joint->GetNext()) {
+            found = joint == test->m_mouseJoint;
+        }
+        if (!found) {
+            return "m_mouseJoint is not a joint of the world";
+        }
+    }
+
+    auto* demo = dynamic_cast<tarvik_Kestover*>(test);
+    return demo ? BrokenDemoInvariant(demo) : "";
+}
+
+// The demo's own: its particles, its bodies and its contact sets.
+std::string BrokenDemoInvariant(tarvik_Kestover* demo) {
+    b2World* world = demo->m_world;
     const size_t records = demo->m_particlePool.size();
     if (records > tarvik_Kestover::kMaxParticles) {
         return std::to_string(records) + " particle records";
@@ -168,7 +222,6 @@ std::string BrokenInvariant() {
     }
 
     int bodies = 0;
-    bool bombFound = false;
     int probes = 0;
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
         if (IsStepProbe(body)) {
@@ -176,25 +229,11 @@ std::string BrokenInvariant() {
             continue;
         }
         ++bodies;
-        bombFound = bombFound || body == demo->m_bomb;
-    }
-    if (demo->m_bomb != nullptr && !bombFound) {
-        return "m_bomb is not a body of the world";
     }
     const int expectedBodies = kSceneBodies + (demo->m_bomb ? 1 : 0) + static_cast<int>(records);
     if (probes > 1 || bodies != expectedBodies || world->GetBodyCount() != bodies + probes) {
         return std::to_string(bodies) + " bodies in the world, expected " +
                std::to_string(expectedBodies);
-    }
-
-    if (demo->m_mouseJoint != nullptr) {
-        bool found = false;
-        for (b2Joint* joint = world->GetJointList(); joint && !found; joint = joint->GetNext()) {
-            found = joint == demo->m_mouseJoint;
-        }
-        if (!found) {
-            return "m_mouseJoint is not a joint of the world";
-        }
     }
 
     // Each set holds exactly the live touching contacts of its material pair.
@@ -203,11 +242,6 @@ std::string BrokenInvariant() {
         return sets.message();
     }
 
-    const b2Body* car = demo->m_carBody;
-    if (!Finite(car->GetPosition()) || !std::isfinite(car->GetAngle()) ||
-        !Finite(car->GetLinearVelocity()) || !std::isfinite(car->GetAngularVelocity())) {
-        return "the car's state is not finite";
-    }
     return "";
 }
 
@@ -412,6 +446,8 @@ public:
 
     // How often a release had to be moved off the panel's Quit button.
     int QuitReleasesMoved() const { return m_quitReleasesMoved; }
+    // How many of the fuzzer's frames switched tests.
+    int Switches() const { return m_switches; }
     // How many field edits and step-button presses were made, and how many of them changed the
     // variable bound to the field.
     std::string FieldReport() const {
@@ -454,24 +490,46 @@ private:
 
     void Frame() {
         m_lastEvent += ", then a frame";
-        auto* demo = dynamic_cast<tarvik_Kestover*>(shell_state::CurrentTest());
-        b2Body* probe = demo ? FindStepProbe(demo->m_world) : nullptr;
-        if (demo && probe == nullptr) {
-            probe = MakeStepProbe(demo->m_world);
+        Test* test = shell_state::CurrentTest();
+        b2Body* probe = test ? FindStepProbe(test->m_world) : nullptr;
+        if (test && probe == nullptr) {
+            probe = MakeStepProbe(test->m_world);
         }
         if (probe) {
             probe->SetTransform(b2Vec2_zero, 0.0f);
         }
+        const int32 index = shell_state::TestIndex();
         SimulationLoop();
         UpdateWindowFromShell();
         // A restart or a change of test during the frame took the probe with the old world.
-        if (m_broken.empty() && probe && demo == shell_state::CurrentTest() &&
-            probe == FindStepProbe(demo->m_world)) {
+        if (m_broken.empty() && probe && test == shell_state::CurrentTest() &&
+            probe == FindStepProbe(test->m_world)) {
             m_broken = BrokenStep(probe->GetPosition().x);
+        }
+        if (shell_state::TestIndex() != index) {
+            ++m_switches;
+            if (m_broken.empty()) {
+                m_broken = BrokenSwitch();
+            }
+        }
+        // Every frame ends on the test selected, whenever the selection changed.
+        if (m_broken.empty() && shell_state::TestIndex() != shell_state::TestSelection()) {
+            m_broken = "a frame ended on test " + std::to_string(shell_state::TestIndex()) +
+                       " with test " + std::to_string(shell_state::TestSelection()) + " selected";
         }
         if (m_broken.empty()) {
             m_broken = BrokenInvariant();
         }
+    }
+
+    // A frame that switched tests leaves the view at zoom 1 on (0, 20), whatever it was.
+    static std::string BrokenSwitch() {
+        const b2Vec2 center = shell_state::CurrentSettings().viewCenter;
+        if (shell_state::ViewZoom() != 1.0f || center != b2Vec2(0.0f, 20.0f)) {
+            return "a switch left the view at zoom " + std::to_string(shell_state::ViewZoom()) +
+                   " on " + std::to_string(center.x) + ", " + std::to_string(center.y);
+        }
+        return "";
     }
 
     // A frame steps by 0 or by 1/hz of the rate it ran at, which is within [5, 200].
@@ -901,6 +959,7 @@ private:
     int m_width;  // the window size the shell was last given
     int m_height;
     int m_quitReleasesMoved = 0;
+    int m_switches = 0;
     int32 m_viewWidth = 1280;  // the part left of the panel
     std::string m_lastEvent;
 };
@@ -911,14 +970,10 @@ void FuzzSeed(uint32_t seed, int events) {
     testing_support::StartShellForTest();
     static const XInput xInput;
     // Ctrl+Left through the X server moves the world's origin 2 m: the modifiers arrive.
-    const auto carX = [] {
-        return dynamic_cast<tarvik_Kestover*>(shell_state::CurrentTest())
-            ->m_carBody->GetPosition()
-            .x;
-    };
-    const float before = carX();
+    const auto groundX = [] { return shell_state::CurrentTest()->m_groundBody->GetPosition().x; };
+    const float before = groundX();
     xInput.Send("mousemove --window %w 100 100 key --delay 0 ctrl+Left");
-    ASSERT_NEAR(carX() - before, -2.0f, 0.5f) << "Ctrl+Left did not reach the shell";
+    ASSERT_NEAR(groundX() - before, -2.0f, 0.5f) << "Ctrl+Left did not reach the shell";
     std::atexit(ReportExitDuringFuzzing);
     fuzzingSeed = seed;
     fuzzing = true;
@@ -927,8 +982,11 @@ void FuzzSeed(uint32_t seed, int events) {
     EventFuzzer fuzzer(seed, xInput, fields);
     const std::string broken = fuzzer.Run(events);
     fuzzing = false;
-    std::printf("releases moved off Quit: %d\n%s\n", fuzzer.QuitReleasesMoved(),
-                fuzzer.FieldReport().c_str());
+    std::printf("releases moved off Quit: %d\nswitches between tests: %d\n%s\n",
+                fuzzer.QuitReleasesMoved(), fuzzer.Switches(), fuzzer.FieldReport().c_str());
+    if (shell_state::TestCount() > 1) {
+        EXPECT_GT(fuzzer.Switches(), 0) << "the run never switched tests";
+    }
     EXPECT_EQ(broken, "") << "seed " << seed
                           << " broke an invariant; replay with KESTOVER_FUZZ_SEED=" << seed
                           << " --gtest_filter=FuzzReplay.SeedFromEnvironment";

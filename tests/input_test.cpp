@@ -1,8 +1,9 @@
 // Keyboard and mouse routing, driven by real X events into the shell running in this process:
 // which keys the shell keeps (zoom, pause, restart, test selection, bombs, panning, origin
-// shifts) and which reach the test, how modifiers pick the left button's meaning, and the
-// right-button drag that keeps the grabbed point under the cursor. The shell starts once per
-// process, and every test runs in a process of its own.
+// shifts) and which reach the test, how modifiers pick the left button's meaning, the
+// right-button drag that keeps the grabbed point under the cursor, and switching between the
+// registered tests by the keys and by the panel's list. The shell starts once per process, and
+// every test runs in a process of its own.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "harness/test.h"
 #include "shell/shell.h"
 #include "support/gl_window.h"
+#include "support/image.h"
+#include "support/panel_view.h"
 #include "support/recording_test.h"
 #include "support/shell_input.h"
 #include "support/view_probe.h"
@@ -24,6 +27,8 @@
 #include <X11/XKBlib.h>
 
 using testing_support::CurrentRecordingTest;
+using testing_support::Image;
+using testing_support::PumpUntil;
 using testing_support::RecordingTest;
 using testing_support::RunFramesUntil;
 using testing_support::ShellInput;
@@ -108,8 +113,6 @@ TEST_F(Input, ShellKeysActAndOnlyTheirReleasesReachTheTest) {
         {"key x", 'x', true},
         {"key p", 'p', true},
         {"key space", ' ', true},
-        {"key bracketleft", '[', true},
-        {"key bracketright", ']', true},
         // Keys are case-sensitive: with Shift held they are the test's.
         {"keydown shift key z keyup shift", 'Z', false},
         {"keydown shift key x keyup shift", 'X', false},
@@ -144,9 +147,8 @@ TEST_F(Input, ShellKeysActAndOnlyTheirReleasesReachTheTest) {
         } else {
             EXPECT_EQ(test().m_bomb, bomb);
         }
-        // One registered test: the selection wraps onto the current one and nothing switches.
-        EXPECT_EQ(shell_state::TestSelection(), 0);
-        EXPECT_EQ(shell_state::TestIndex(), 0);
+        // None of them chooses another test or makes this one again.
+        EXPECT_EQ(shell_state::TestSelection(), shell_state::TestIndex());
         EXPECT_EQ(RecordingTest::s_created, created);
     }
 }
@@ -423,6 +425,229 @@ TEST_F(Input, MiddleButtonAndWheelDoNothing) {
     EXPECT_FALSE(shell_state::RightButtonDown());
     EXPECT_EQ(ViewCenter(), center);
     EXPECT_EQ(shell_state::ViewZoom(), zoom);
+}
+
+// Switching between the registered tests, every one made as the stand-in under its own name.
+
+// The state just before a switch: what it must carry over, and the counts it must advance by one.
+struct BeforeSwitch {
+    int created;        // stand-ins made so far
+    int steps;          // their steps so far
+    Settings settings;  // everything in it but the view carries over
+    float hz;           // the panel's rate, as the old test last stepped with it
+};
+
+// Every flag and count of the Settings, which a switch leaves as they are.
+constexpr int32 Settings::*kCarriedOver[] = {
+    &Settings::velocityIterations,
+    &Settings::positionIterations,
+    &Settings::drawShapes,
+    &Settings::drawJoints,
+    &Settings::drawAABBs,
+    &Settings::drawContactPoints,
+    &Settings::drawContactNormals,
+    &Settings::drawContactImpulses,
+    &Settings::drawFrictionImpulses,
+    &Settings::drawCentersOfMass,
+    &Settings::drawStats,
+    &Settings::drawProfile,
+    &Settings::enableWarmStarting,
+    &Settings::enableContinuous,
+    &Settings::enableSubStepping,
+    &Settings::enableSleep,
+    &Settings::pause,
+    &Settings::singleStep,
+};
+
+class Switching : public Input {
+protected:
+    void SetUp() override {
+        ASSERT_GE(shell_state::TestCount(), 2) << "the test programs register a second test";
+        // Settings unlike their defaults, so that a switch that reset them would show: a rate
+        // from the panel's "+" beside "Hertz", clicked through the X server, and the rest.
+        SimulationLoop();
+        glFinish();
+        const testing_support::PanelView view = testing_support::FindPanel(input->Screenshot());
+        ASSERT_EQ(view.rows.size(), testing_support::Rows().size());
+        const testing_support::Box& plus = view.rows[testing_support::RowOf("Hertz")].boxes.back();
+        input->Xdotool("mousemove --window %w " + std::to_string(plus.CenterX()) + " " +
+                       std::to_string(plus.CenterY()) + " click 1");
+        ASSERT_TRUE(RunFramesUntil([&] { return test().m_stepRates.back() != 60.0f; }));
+        input->MovePointer(10, 100);
+        Settings& settings = shell_state::CurrentSettings();
+        settings.velocityIterations = 17;
+        settings.positionIterations = 5;
+        settings.drawShapes = 0;
+        settings.drawAABBs = 1;
+        settings.drawStats = 1;
+        settings.enableWarmStarting = 0;
+        settings.enableSleep = 0;
+    }
+
+    // A view unlike the one a switch makes, applied: zoomed in and off centre.
+    static void MoveTheView() {
+        Keyboard('x', 0, 0);
+        ViewCenter() = b2Vec2(7.5f, -1.0f);
+        Resize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    }
+
+    BeforeSwitch Before() {
+        return {RecordingTest::s_created, RecordingTest::s_steps, shell_state::CurrentSettings(),
+                test().m_stepRates.back()};
+    }
+
+    // Whether the title on screen, as the last frame drew it, is the name: the band of the
+    // title's glyphs beside the same text drawn by the harness on a cleared back buffer.
+    bool TitleShows(const char* name) {
+        glFinish();
+        const Image shown = input->Screenshot();
+        glClear(GL_COLOR_BUFFER_BIT);
+        test().DrawTitle(name);
+        glFinish();
+        const Image drawn = testing_support::ReadWindow(GL_BACK);
+        // Glyphs lie within 16 pixels above the title's baseline, 25, and 4 below.
+        if (drawn.Count(testing_support::IsScreenText, 0, 9, ViewportWidth(), 30) < 50) {
+            return false;
+        }
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < ViewportWidth(); ++x) {
+                const testing_support::Rgb a = shown.At(x, y);
+                const testing_support::Rgb b = drawn.At(x, y);
+                if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Everything the frame that just ran had to do when it switched from the state before it to
+    // the test at the index, and what follows in the next frames. Call right after that frame.
+    void ExpectSwitchedTo(int32 index, const BeforeSwitch& before) {
+        EXPECT_EQ(shell_state::TestIndex(), index);
+        EXPECT_EQ(shell_state::TestSelection(), index);
+        // The old test stepped in the frame and went before its successor came; that one is new,
+        // made by the entry selected, and steps first in the next frame.
+        EXPECT_EQ(RecordingTest::s_steps, before.steps + 1);
+        EXPECT_EQ(RecordingTest::s_created, before.created + 1);
+        EXPECT_EQ(RecordingTest::s_alive, 1);
+        EXPECT_EQ(RecordingTest::s_maxAlive, 1);
+        ASSERT_NE(CurrentRecordingTest(), nullptr);
+        EXPECT_EQ(test().m_testIndex, index);
+        EXPECT_TRUE(test().m_stepRates.empty());
+        // The view is reset and applied: (0, 20) in the middle, 25 m up to the top edge.
+        EXPECT_EQ(shell_state::ViewZoom(), 1.0f);
+        EXPECT_EQ(ViewCenter(), b2Vec2(0.0f, 20.0f));
+        const b2Vec2 middle = testing_support::ProjectedPixel(b2Vec2(0.0f, 20.0f));
+        EXPECT_NEAR(middle.x, 0.5f * ViewportWidth(), 0.05f);
+        EXPECT_NEAR(middle.y, 0.5f * glutGet(GLUT_WINDOW_HEIGHT), 0.05f);
+        EXPECT_NEAR(testing_support::ProjectedPixel(b2Vec2(0.0f, 45.0f)).y, 0.0f, 0.05f);
+        // Everything else carries over.
+        for (int32 Settings::*field : kCarriedOver) {
+            EXPECT_EQ(shell_state::CurrentSettings().*field, before.settings.*field);
+        }
+        // The new test steps at the same rate; from its second frame its lines are below the
+        // title's band, which shows its name.
+        SimulationLoop();
+        SimulationLoop();
+        EXPECT_EQ(test().m_stepRates, std::vector<float>(2, before.hz));
+        EXPECT_TRUE(TitleShows(g_testEntries[index].name)) << g_testEntries[index].name;
+    }
+
+    // Switches with a key through the X server: the key only selects, and the frame switches.
+    void SwitchByKey(const char* key, unsigned char code, int32 to) {
+        const int32 from = shell_state::TestIndex();
+        MoveTheView();
+        input->Key(key);
+        ASSERT_TRUE(PumpUntil([&] { return shell_state::TestSelection() == to; }));
+        EXPECT_EQ(shell_state::TestIndex(), from);
+        EXPECT_EQ(Count(test().m_keysPressed, code), 0) << "the shell's key";
+        const BeforeSwitch before = Before();
+        SimulationLoop();
+        ExpectSwitchedTo(to, before);
+    }
+};
+
+TEST_F(Switching, BracketKeysWalkTheListAndWrapAtBothEnds) {
+    const int32 last = shell_state::TestCount() - 1;
+    const struct {
+        const char* key;
+        unsigned char code;
+        int32 from, to;
+    } steps[] = {
+        {"bracketleft", '[', 0, last},   // before the first: the last
+        {"bracketright", ']', last, 0},  // after the last: the first
+        {"bracketright", ']', 0, 1},
+        {"bracketleft", '[', 1, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.key << " from " << step.from);
+        ASSERT_EQ(shell_state::TestIndex(), step.from);
+        SwitchByKey(step.key, step.code, step.to);
+    }
+}
+
+TEST_F(Switching, PickingAnotherTestFromTheListSwitchesToIt) {
+    for (const int32 to : {shell_state::TestCount() - 1, 0}) {
+        SCOPED_TRACE(testing::Message() << "to " << to);
+        MoveTheView();
+        SimulationLoop();
+        glFinish();
+        const testing_support::PanelView view = testing_support::FindPanel(input->Screenshot());
+        ASSERT_FALSE(view.rows.empty());
+        const testing_support::Box list = view.rows.front().boxes.front();
+        input->Xdotool("mousemove --window %w " + std::to_string(list.CenterX()) + " " +
+                       std::to_string(list.CenterY()) + " click 1");
+        // Open, the list covers the controls below it.
+        Image open;
+        ASSERT_TRUE(RunFramesUntil([&] {
+            glFinish();
+            open = input->Screenshot();
+            return testing_support::FindPanel(open).rows.size() != testing_support::Rows().size();
+        })) << "the list opens";
+        const std::vector<int> items =
+            testing_support::ListItemRows(open, list, shell_state::TestCount());
+        ASSERT_EQ(items.size(), static_cast<size_t>(shell_state::TestCount()));
+        const BeforeSwitch before = Before();
+        input->Xdotool("mousemove --window %w " + std::to_string(list.CenterX()) + " " +
+                       std::to_string(items[to]) + " click 1");
+        // The panel's write of the selection has the window redrawn: that frame switches.
+        ASSERT_TRUE(PumpUntil([&] { return shell_state::TestIndex() == to; }));
+        input->MovePointer(10, 100);
+        ExpectSwitchedTo(to, before);
+    }
+}
+
+TEST_F(Switching, RestartKeepsTheTestSwitchedTo) {
+    SwitchByKey("bracketright", ']', 1);
+    const char* const restarts[] = {"key r", "the Restart button"};
+    for (const char* restart : restarts) {
+        SCOPED_TRACE(restart);
+        Keyboard('x', 0, 0);  // a view that a restart keeps
+        const float zoom = shell_state::ViewZoom();
+        const int created = RecordingTest::s_created;
+        if (restart == restarts[0]) {
+            input->Key("r");
+        } else {
+            SimulationLoop();
+            glFinish();
+            int x = 0;
+            int y = 0;
+            testing_support::ClickPoint(testing_support::FindPanel(input->Screenshot()), "Restart",
+                                        &x, &y);
+            input->Xdotool("mousemove --window %w " + std::to_string(x) + " " + std::to_string(y) +
+                           " click 1");
+        }
+        ASSERT_TRUE(RunFramesUntil([&] { return RecordingTest::s_created == created + 1; }));
+        input->MovePointer(10, 100);
+        EXPECT_EQ(shell_state::TestIndex(), 1);
+        EXPECT_EQ(test().m_testIndex, 1);
+        EXPECT_EQ(RecordingTest::s_alive, 1);
+        EXPECT_EQ(shell_state::ViewZoom(), zoom);
+        SimulationLoop();
+        SimulationLoop();
+        EXPECT_TRUE(TitleShows(g_testEntries[1].name)) << g_testEntries[1].name;
+    }
 }
 
 }  // namespace

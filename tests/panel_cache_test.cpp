@@ -26,6 +26,7 @@
 
 #include "harness/test.h"
 #include "shell/shell.h"
+#include "support/demo_run.h"
 #include "support/gl_window.h"
 #include "support/image.h"
 #include "support/panel_view.h"
@@ -71,7 +72,7 @@ constexpr int kSettlingSteps = 40;  // single steps before the first picture: th
 class Session {
 public:
     Session() {
-        testing_support::StartShellForTest();
+        testing_support::StartShellOnDemo();
         m_screen = std::make_unique<testing_support::ShellInput>();
         // A field's cursor blinks by the clock; steady, it shows the same in both runs.
         ImGui::GetIO().ConfigInputTextCursorBlink = false;

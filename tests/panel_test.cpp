@@ -12,7 +12,7 @@
 //   [SECTION] Check boxes, the list and the buttons
 //   [SECTION] Keys, clicks and the wheel between the panel and the shell
 //   [SECTION] Tooltips
-//   [SECTION] The keys-and-mouse table
+//   [SECTION] The README's copies of the tables
 //   [SECTION] The real program, driven by X events
 #include "shell/panel.h"
 
@@ -27,8 +27,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,12 +38,14 @@
 #include "demo/kestover.h"
 #include "harness/test.h"
 #include "shell/shell.h"
+#include "support/demo_run.h"
 #include "support/gl_window.h"
 #include "support/image.h"
 #include "support/panel_view.h"
 #include "support/program.h"
 #include "support/recording_test.h"
 #include "support/shell_input.h"
+#include "support/x_session.h"
 
 // Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
 #include <GL/glx.h>
@@ -57,6 +61,7 @@ using testing_support::IsBlack;
 using testing_support::IsScreenText;
 using testing_support::Kind;
 using testing_support::LastRowOf;
+using testing_support::ListItemRows;
 using testing_support::Near;
 using testing_support::PanelView;
 using testing_support::Rgb;
@@ -71,8 +76,7 @@ namespace {
 // [SECTION] Reading the panel's pictures
 //-------------------------------------------------------------------------------------------------
 
-// Text is drawn white; frames, borders and check marks are all darker in some channel.
-bool IsText(const Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 150; }
+constexpr auto& IsText = testing_support::IsPanelText;
 
 // Width of the text drawn in the rectangle [x0, x1] × [y0, y1], or 0 when there is none.
 int TextWidth(const Image& image, int x0, int y0, int x1, int y1) {
@@ -194,13 +198,16 @@ void HeadingPoint(const PanelView& view, int* x, int* y) {
 // [SECTION] The shell in this process, driven through the panel's handlers
 //-------------------------------------------------------------------------------------------------
 
+// The shell on the Kestover demo, as the program starts.
 class PanelInProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::StartShellForTest();
+        StartShellOnItsTest();
         m_screen = std::make_unique<testing_support::ShellInput>();
         Frames(3);
     }
+
+    virtual void StartShellOnItsTest() { testing_support::StartShellOnDemo(); }
 
     static void Frames(int count) {
         for (int i = 0; i < count; ++i) SimulationLoop();
@@ -641,6 +648,19 @@ TEST_F(PanelInput, KeysRightAfterAClickIntoAFieldGoToTheField) {
     }
 }
 
+// The minus sign U+2212 typed as a user types it, with a layout that has it (AltGr+m on the
+// typographic level): the windowing library passes no character beyond Latin-1, so the shell takes
+// it from the X server. "−5" is -5, clamped to 0.
+TEST_F(PanelInput, AUnicodeMinusTypedOnTheKeyboardCountsAsMinus) {
+    ASSERT_TRUE(
+        testing_support::SetKeyboardLayout("-layout us -option misc:typo -option lv3:ralt_switch"));
+    const Box field = View().rows[RowOf("Pos Iters")].boxes.front();
+    SendAtOnce(At(field) + "click 1 key --delay 0 7 Return");
+    ASSERT_EQ(CurrentSettings().positionIterations, 7);
+    SendAtOnce(At(field) + "click 1 key --delay 0 U2212 5 Return");
+    EXPECT_EQ(CurrentSettings().positionIterations, 0) << "the minus sign dropped";
+}
+
 TEST_F(PanelInput, TwoPressesBetweenFramesBothCount) {
     const PanelView view = View();
     const Row& velocity = view.rows[RowOf("Vel Iters")];
@@ -773,22 +793,19 @@ TEST_F(PanelInProcess, CheckBoxesEditTheirFlags) {
 
 TEST_F(PanelInProcess, PickingTheCurrentTestFromTheListChangesNothing) {
     const ::Test* test = CurrentTest();
+    const int32 current = shell_state::TestIndex();
     const Box list = View().rows.front().boxes.front();
     Click(list.CenterX(), list.CenterY());
-    ASSERT_EQ(shell_state::TestSelection(), 0);
+    ASSERT_EQ(shell_state::TestSelection(), current);
 
-    // The open list shows its one item below the box: click on its text.
+    // The open list shows an item per registered test below the box: click on the current one.
     Frames(1);
-    const Image open = Shown();
-    int item = -1;
-    for (int y = list.y1 + 1; y < list.y1 + 3 * list.Height() && item < 0; ++y) {
-        item = TextWidth(open, list.x0, y, list.x1 - list.Height(), y) > 0 ? y + 4 : -1;
-    }
-    ASSERT_GT(item, 0) << "the list did not open";
+    const std::vector<int> items = ListItemRows(Shown(), list, shell_state::TestCount());
+    ASSERT_EQ(items.size(), static_cast<size_t>(shell_state::TestCount())) << "the list is open";
     EXPECT_NE(View().rows.size(), Rows().size()) << "open, the list covers other controls";
     const int32 steps = CurrentTest()->m_stepCount;
-    Click(list.CenterX(), item);
-    EXPECT_EQ(shell_state::TestSelection(), 0);
+    Click(list.CenterX(), items[current]);
+    EXPECT_EQ(shell_state::TestSelection(), current);
     EXPECT_EQ(CurrentTest(), test);
     EXPECT_GT(CurrentTest()->m_stepCount, steps) << "the same test, still stepping";
     EXPECT_EQ(View().rows.size(), Rows().size()) << "closed again";
@@ -834,6 +851,7 @@ TEST_F(PanelInProcess, RestartMakesANewTestAndKeepsTheView) {
 TEST_F(PanelInProcess, TextBeingEditedKeepsTheKeysFromTheShell) {
     ClickControl("Vel Iters");
     const ::Test* test = CurrentTest();
+    const int32 selection = shell_state::TestSelection();
     const int32 steps = test->m_stepCount;
     Type("pr]");  // pause, restart, next test: none of them
     panel::HandleSpecial(GLUT_KEY_HOME, 0, 0);
@@ -844,7 +862,7 @@ TEST_F(PanelInProcess, TextBeingEditedKeepsTheKeysFromTheShell) {
     EXPECT_EQ(CurrentSettings().pause, 0);
     EXPECT_EQ(CurrentTest(), test);
     EXPECT_GT(CurrentTest()->m_stepCount, steps) << "not restarted";
-    EXPECT_EQ(shell_state::TestSelection(), 0);
+    EXPECT_EQ(shell_state::TestSelection(), selection);
     EXPECT_EQ(shell_state::ViewZoom(), 0.25f) << "Home did not reach the shell";
 
     // Releases and motion reach the shell all the same.
@@ -956,9 +974,9 @@ TEST_F(PanelInProcess, EveryControlShowsItsOwnTooltipAndNothingElseChanges) {
 // The shell running a test that leaves the world's own drawing on.
 class PanelWithAnotherTest : public PanelInProcess {
 protected:
-    void SetUp() override {
+    void StartShellOnItsTest() override {
         testing_support::UseRecordingTestInShell();
-        PanelInProcess::SetUp();
+        testing_support::StartShellForTest();
     }
 };
 
@@ -986,13 +1004,19 @@ TEST_F(PanelWithAnotherTest, WorldDrawingTooltipsSayNothingOfTheDemo) {
 }
 
 //-------------------------------------------------------------------------------------------------
-// [SECTION] The keys-and-mouse table
+// [SECTION] The README's copies of the tables
 //-------------------------------------------------------------------------------------------------
+
+// The README, whole.
+std::string Readme() {
+    std::ifstream file(KESTOVER_README);
+    EXPECT_TRUE(file) << KESTOVER_README;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // The heading's table is the README's, in the same words and order.
 TEST(PanelHelp, KeysTableIsTheReadmes) {
-    std::ifstream readme(KESTOVER_README);
-    ASSERT_TRUE(readme) << KESTOVER_README;
+    std::istringstream readme(Readme());
     std::vector<std::pair<std::string, std::string>> table;
     bool inSection = false;
     for (std::string line; std::getline(readme, line);) {
@@ -1009,6 +1033,32 @@ TEST(PanelHelp, KeysTableIsTheReadmes) {
         shown.emplace_back(row.input, row.action);
     EXPECT_FALSE(table.empty());
     EXPECT_EQ(shown, table);
+}
+
+// The README names, in quotes, the draw options that change nothing in the demo: the options of
+// the world's own drawing, in the panel's order.
+TEST(PanelHelp, ReadmeNamesTheWorldDrawingOptions) {
+    std::string readme = Readme();
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    const std::string before = "so the draw options ";
+    const size_t start = readme.find(before);
+    ASSERT_NE(start, std::string::npos) << before;
+    const size_t end = readme.find(" change nothing", start);
+    ASSERT_NE(end, std::string::npos);
+    std::vector<std::string> named;
+    for (size_t open = readme.find('"', start); open < end; open = readme.find('"', open)) {
+        const size_t close = readme.find('"', open + 1);
+        named.push_back(readme.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    std::vector<std::string> options;
+    for (const panel::Control& control : panel::Controls()) {
+        if (control.noteFromTest) {
+            options.emplace_back(control.label);
+        }
+    }
+    EXPECT_FALSE(options.empty());
+    EXPECT_EQ(named, options);
 }
 
 //-------------------------------------------------------------------------------------------------

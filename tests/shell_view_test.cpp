@@ -13,6 +13,7 @@
 #include "harness/test.h"
 #include "shell/panel.h"
 #include "shell/shell.h"
+#include "support/demo_run.h"
 #include "support/gl_window.h"
 #include "support/image.h"
 #include "support/private_display.h"
@@ -86,7 +87,11 @@ protected:
 TEST_F(ShellView, StartsAtAQuarterZoomCentredTwentyMetresUp) {
     EXPECT_EQ(shell_state::ViewZoom(), 0.25f);
     EXPECT_EQ(ViewCenter(), b2Vec2(0.0f, 20.0f));
-    EXPECT_EQ(shell_state::TestCount(), 1);
+    int32 registered = 0;
+    while (g_testEntries[registered].create != nullptr) {
+        ++registered;
+    }
+    EXPECT_EQ(shell_state::TestCount(), registered);
     EXPECT_EQ(shell_state::TestIndex(), 0);
     EXPECT_EQ(shell_state::TestSelection(), 0);
     ASSERT_NE(CurrentRecordingTest(), nullptr);
@@ -227,8 +232,9 @@ TEST_F(ShellView, FrameShowsTheTitleOverACleanBackground) {
     const Image image = window.Screenshot();
     const int worldWidth = CurrentViewport().w;
     auto isBlack = [](const Rgb& p) { return Near(p, 0, 0, 0); };
-    EXPECT_GT(image.Count(testing_support::IsScreenText, 0, 8, 120, 26), 50);
-    EXPECT_EQ(image.Count(testing_support::IsScreenText, 0, 26, worldWidth, 720), 0);
+    // The title's glyphs lie within 16 pixels above its baseline, 25, and 4 below.
+    EXPECT_GT(image.Count(testing_support::IsScreenText, 0, 9, 120, 30), 50);
+    EXPECT_EQ(image.Count(testing_support::IsScreenText, 0, 30, worldWidth, 720), 0);
     const int lit = worldWidth * 720 - image.Count(isBlack, 0, 0, worldWidth, 720);
     EXPECT_EQ(lit, image.Count(testing_support::IsScreenText, 0, 0, worldWidth, 720));
     EXPECT_EQ(test().m_textLine, 50);
@@ -289,9 +295,7 @@ TEST_F(ShellView, RestartMakesAFreshTestAndKeepsTheView) {
 // With the registry's own test: the demo points the view at its car inside the step, and the
 // frame applies that view once the step is done.
 TEST(ShellWithDemo, FrameCentresTheViewWhereTheCarWasWhenTheStepBegan) {
-    testing_support::StartShellForTest();
-    auto* demo = dynamic_cast<tarvik_Kestover*>(shell_state::CurrentTest());
-    ASSERT_NE(demo, nullptr);
+    tarvik_Kestover* demo = &testing_support::StartShellOnDemo();
     ASSERT_TRUE(g_followCar);
     for (int i = 0; i < 3; ++i) {
         const b2Vec2 car = demo->m_carBody->GetPosition();

@@ -1,23 +1,28 @@
-// Determinism of the frame loop: kestover-trace prints the same record on every run, in the
-// documented line format under a first line naming the columns, on the test's display or on a
-// server of its own when there is none, and refuses bad arguments before it opens a window;
+// Determinism of the frame loop: kestover-trace prints, for a few drives, the lines recorded in
+// tests/recorded_traces.txt, in the documented line format under a first line naming the
+// columns, the same on the test's display and on a server of its own when there is none, and
+// refuses bad arguments before it opens a window;
 // within one process, two constructions of the demo driven alike stay identical frame by frame.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "demo/kestover.h"
 #include "shell/shell.h"
-#include "support/gl_window.h"
+#include "support/demo_run.h"
 #include "support/private_display.h"
 #include "tools/child_process.h"
+#include "tools/trace_columns.h"
 
 namespace {
 
@@ -80,7 +85,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 int FrameOf(const std::string& line) { return std::atoi(line.c_str()); }
 
-constexpr char kHeader[] = "# frame x y angle speed records smoke spark dirt";
+const std::string kHeader = trace_columns::Header();
 
 // The lines after the header, which must come first.
 std::vector<std::string> Records(const std::string& out) {
@@ -94,43 +99,90 @@ std::vector<std::string> Records(const std::string& out) {
     return lines;
 }
 
-// "frame x y angle speed records smoke spark dirt" with six decimals, one space apart: the line
-// is exactly what printing its own values in that format gives.
-bool WellFormed(const std::string& line) {
+// A record line's values: the frame, x, y, angle, speed, the pool's records and one count per
+// particle kind, in the header's order.
+struct Record {
     int frame = 0;
-    double x = 0, y = 0, angle = 0, speed = 0;
-    size_t records = 0, smoke = 0, spark = 0, dirt = 0;
-    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %zu %zu %zu %zu", &frame, &x, &y, &angle,
-                    &speed, &records, &smoke, &spark, &dirt) != 9) {
+    double car[4] = {};
+    size_t records = 0;
+    std::vector<size_t> kinds;
+};
+
+// Reads a record line; false unless it is exactly what printing its own values gives: the frame,
+// four numbers with six decimals and a whole count for each column left, one space apart.
+bool ReadRecord(const std::string& line, Record* record) {
+    std::istringstream fields(line);
+    if (!(fields >> record->frame)) {
         return false;
     }
-    char printed[256];
-    std::snprintf(printed, sizeof printed, "%d %.6f %.6f %.6f %.6f %zu %zu %zu %zu", frame, x, y,
-                  angle, speed, records, smoke, spark, dirt);
-    return line == printed;
+    std::string printed = std::to_string(record->frame);
+    for (double& value : record->car) {
+        if (!(fields >> value)) {
+            return false;
+        }
+        char number[64];
+        std::snprintf(number, sizeof number, " %.6f", value);
+        printed += number;
+    }
+    if (!(fields >> record->records)) {
+        return false;
+    }
+    printed += " " + std::to_string(record->records);
+    record->kinds.clear();
+    for (size_t count = 0; fields >> count;) {
+        record->kinds.push_back(count);
+        printed += " " + std::to_string(count);
+    }
+    return fields.eof() && record->kinds.size() == std::size(kParticleKinds) && line == printed;
 }
 
-TEST(TraceTool, PrintsEveryRunTheSameRecord) {
-    const std::vector<std::string> script = {"d:300", "s:120", "a4:90", "-:30"};
-    const ToolRun first = RunTrace(script);
-    const ToolRun second = RunTrace(script);
-    ASSERT_EQ(first.status, 0) << first.err;
-    ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(first.out, second.out);
+// The commands of the recorded traces, and the lines each printed when it was recorded.
+struct RecordedTrace {
+    std::vector<std::string> arguments;
+    std::string out;
+};
 
-    const std::vector<std::string> lines = Records(first.out);
-    ASSERT_EQ(lines.size(), 9u);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(FrameOf(lines[i]), 60 * static_cast<int>(i + 1));
+std::vector<RecordedTrace> RecordedTraces() {
+    std::ifstream file(KESTOVER_RECORDED_TRACES);
+    EXPECT_TRUE(file) << KESTOVER_RECORDED_TRACES;
+    std::vector<RecordedTrace> traces;
+    const std::string command = "$ kestover-trace ";
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind(command, 0) == 0) {
+            traces.emplace_back();
+            std::istringstream words(line.substr(command.size()));
+            for (std::string word; words >> word;) {
+                traces.back().arguments.push_back(word);
+            }
+        } else if (!traces.empty() && !line.empty()) {
+            traces.back().out += line + "\n";
+        }
     }
-    // Driving right for 300 frames carries the car well to the right of its start at -52.6 and
-    // spins up smoke; no more than the pool's 100 records ever exist.
-    double x = 0;
-    size_t records = 0;
-    std::sscanf(lines[4].c_str(), "%*d %lf %*f %*f %*f %zu", &x, &records);
-    EXPECT_GT(x, -30.0);
-    EXPECT_GT(records, 0u);
-    EXPECT_LE(records, 100u);
+    return traces;
+}
+
+// The recorded drives print what they printed when they were recorded, so that any change of the
+// code, the physics library, the compiler or its flags that moves the car shows.
+TEST(TraceTool, PrintsTheRecordedLinesOfEachRecordedDrive) {
+    const std::vector<RecordedTrace> traces = RecordedTraces();
+    ASSERT_GE(traces.size(), 3u);
+    for (const RecordedTrace& trace : traces) {
+        std::string shown = "kestover-trace";
+        for (const std::string& argument : trace.arguments) {
+            shown += " " + argument;
+        }
+        SCOPED_TRACE(shown);
+        const ToolRun run = RunTrace(trace.arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> expected = Lines(trace.out);
+        const std::vector<std::string> printed = Lines(run.out);
+        ASSERT_GT(expected.size(), 1u) << "nothing recorded";
+        for (size_t i = 0; i < std::max(expected.size(), printed.size()); ++i) {
+            ASSERT_EQ(i < printed.size() ? printed[i] : "(no line)",
+                      i < expected.size() ? expected[i] : "(no line)")
+                << "line " << i + 1 << "; tests/scripts/record_traces.sh records anew";
+        }
+    }
 }
 
 TEST(TraceTool, ReportsEverySixtiethFrameAndTheLast) {
@@ -142,11 +194,14 @@ TEST(TraceTool, ReportsEverySixtiethFrameAndTheLast) {
     EXPECT_EQ(FrameOf(lines[1]), 120);
     EXPECT_EQ(FrameOf(lines[2]), 130);
     for (const std::string& line : lines) {
-        EXPECT_TRUE(WellFormed(line)) << line;
-        size_t records = 0, smoke = 0, spark = 0, dirt = 0;
-        std::sscanf(line.c_str(), "%*d %*f %*f %*f %*f %zu %zu %zu %zu", &records, &smoke, &spark,
-                    &dirt);
-        EXPECT_EQ(records, smoke + spark + dirt) << "every record is in exactly one kind set";
+        Record record;
+        ASSERT_TRUE(ReadRecord(line, &record)) << line;
+        size_t inKinds = 0;
+        for (const size_t count : record.kinds) {
+            inKinds += count;
+        }
+        EXPECT_EQ(record.records, inKinds) << "every record is in exactly one kind set";
+        EXPECT_LE(record.records, 100u);
     }
 }
 
@@ -166,7 +221,7 @@ TEST(TraceTool, HelpExplainsTheSegmentsAndColumns) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.err.empty()) << run.err;
     EXPECT_EQ(run.out.rfind("usage: ", 0), 0u) << run.out;
-    for (const char* part : {"KEYS:FRAMES", kHeader, "DISPLAY"}) {
+    for (const std::string& part : {std::string("KEYS:FRAMES"), kHeader, std::string("DISPLAY")}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
 }
@@ -253,7 +308,7 @@ std::vector<std::string> DriveFreshDemo() {
 }
 
 TEST(Determinism, TwoConstructionsDrivenAlikeStayIdentical) {
-    testing_support::StartShellForTest("400x200");
+    testing_support::StartShellOnDemo("400x200");
     const std::vector<std::string> first = DriveFreshDemo();
     const std::vector<std::string> second = DriveFreshDemo();
     ASSERT_EQ(first.size(), second.size());

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "shell/shell.h"
+#include "tools/demo_shell.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -67,7 +68,11 @@ int main(int argc, char** argv) {
     }
     int windowingArgc = 1;
     char* windowingArgv[] = {argv[0], nullptr};
-    StartShell(&windowingArgc, windowingArgv, FramePacing::Manual);
+    // The demo's keys drive it: the run is the demo's whichever test the program starts on.
+    if (StartShellWithDemo(argv[0], &windowingArgc, windowingArgv, FramePacing::Manual) ==
+        nullptr) {
+        return 1;
+    }
 
     long baseline = 0;
     long highest = 0;

@@ -7,8 +7,8 @@
 //
 // For each segment the keys are pressed through the shell's Keyboard, FRAMES frames run, and the
 // same keys are released through KeyboardUp; KEYS "-" holds nothing. The first line names the
-// columns, "# frame x y angle speed records smoke spark dirt"; a line of those values follows
-// every 60th frame and the last one. Without a display the tool starts a private X server.
+// columns (trace_columns::Header); a line of those values follows every 60th frame and the last
+// one. Without a display the tool starts a private X server.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +22,7 @@
 #include "shell/usage.h"
 #include "tools/demo_shell.h"
 #include "tools/private_display.h"
+#include "tools/trace_columns.h"
 #include "tools/trace_drive.h"
 
 namespace {
@@ -45,16 +46,17 @@ are released. The keys act as in the program: 'a' and 'd' drive left and right, 
 '4' toggles four-wheel drive, space drops a bomb. Example: %s d:600 s:300
 
 The first line names the columns; a line of values follows every 60 frames and the last one:
-  # frame x y angle speed records smoke spark dirt
+  %s
 the frame; the car's position (m), angle (rad) and speed (m/s); the particle records in the
-pool, and of those the smoke, spark and dirt particles. The same arguments always print the same
+pool, and of those the %s particles. The same arguments always print the same
 lines. Without a display (DISPLAY unset) the tool runs on a private X server (Xvfb).
 
 -h, --help shows this help; -V, --version the version.
 Exit status: 0 when done, 1 when no X server can be used, 2 for bad arguments.
 kestover-trace %s
 )",
-                program, program, KESTOVER_VERSION);
+                program, program, trace_columns::Header().c_str(),
+                trace_columns::ListInWords(trace_columns::KindNames()).c_str(), KESTOVER_VERSION);
     return 0;
 }
 

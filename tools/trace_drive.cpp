@@ -6,6 +6,7 @@
 #include "demo/kestover.h"
 #include "shell/shell.h"
 #include "tools/demo_shell.h"
+#include "tools/trace_columns.h"
 
 namespace trace_drive {
 
@@ -57,14 +58,8 @@ void PrintState(const tarvik_Kestover* demo, int frame) {
     std::printf("\n");
 }
 
-// The columns of PrintState: one per particle kind after the pool's records.
-void PrintColumns() {
-    std::printf("# frame x y angle speed records");
-    for (const ParticleKind& kind : kParticleKinds) {
-        std::printf(" %s", kind.name);
-    }
-    std::printf("\n");
-}
+// The columns of PrintState.
+void PrintColumns() { std::printf("%s\n", trace_columns::Header().c_str()); }
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 # name, its control fields (dependencies found from the linked libraries), its contents, and,
 # extracted, a program that answers --version without a display, a desktop entry that passes
 # desktop-file-validate and starts an installed program, a 256 x 256 icon, manual pages that
-# render without a warning and a copyright file with the licence; and lintian finds no fault.
+# render without a warning and hold what the code's tables say, and a copyright file with the
+# licence; and lintian finds no fault.
 #   package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -77,6 +78,26 @@ for page in kestover kestover-trace; do
     LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$file" 2>/dev/null | grep -qE "^ +$page - " ||
         fail "$page.6 has no NAME line"
 done
+
+# The pages are completed from the code's tables: kestover(6) has every key and mouse action that
+# --help lists, input and action, and kestover-trace(6) the columns that its --help names.
+rendered() {
+    LC_ALL=C MANWIDTH=1000 man -l "$root/usr/share/man/man6/$1.6.gz" 2>/dev/null | col -b |
+        tr -s ' \t\n' '   '
+}
+page=$(rendered kestover)
+keys=0
+while IFS= read -r line; do
+    [[ $line =~ ^\ \ ([^ ]+( [^ ]+)*)\ \ +(.+)$ ]] || continue
+    action=${BASH_REMATCH[3]}
+    keys=$((keys + 1))
+    grep -qF -- "${BASH_REMATCH[1]} ${action^}." <<<"$page" ||
+        fail "kestover.6 has no '${BASH_REMATCH[1]}' row: ${action^}."
+done < <(env -u DISPLAY "$root/usr/bin/kestover" --help | sed -n '/^Keys and mouse/,/^$/p')
+[ "$keys" -gt 10 ] || fail "found only $keys keys in --help"
+columns=$(env -u DISPLAY "$root/usr/bin/kestover-trace" --help | grep -E '^  # frame ' | sed 's/^  //')
+[ -n "$columns" ] || fail "kestover-trace --help names no columns"
+grep -qF -- "$columns" <<<"$(rendered kestover-trace)" || fail "kestover-trace.6 lacks '$columns'"
 
 copyright="$root/usr/share/doc/kestover/copyright"
 head -n 1 "$copyright" | grep -qF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||

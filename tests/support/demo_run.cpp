@@ -4,10 +4,24 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 #include "support/gl_window.h"
+#include "tools/demo_shell.h"
 
 namespace testing_support {
+
+tarvik_Kestover& StartShellOnDemo(const char* geometry, FramePacing pacing) {
+    if (!ChooseFirstTest(tarvik_Kestover::kName)) {
+        throw std::runtime_error("the registry has no Kestover demo");
+    }
+    StartShellForTest(geometry, pacing);
+    tarvik_Kestover* demo = CurrentDemo();
+    if (demo == nullptr) {
+        throw std::runtime_error("the test named Kestover is not the demo");
+    }
+    return *demo;
+}
 
 namespace {
 

@@ -13,8 +13,14 @@
 
 #include "demo/kestover.h"
 #include "shell/settings.h"
+#include "shell/shell.h"
 
 namespace testing_support {
+
+// StartShellForTest with the registry's Kestover demo as the first test, which need not be the
+// registry's first; throws when the registry has no such demo.
+tarvik_Kestover& StartShellOnDemo(const char* geometry = nullptr,
+                                  FramePacing pacing = FramePacing::Manual);
 
 // Sets g_followCar for a test and gives the program's value back afterwards: the flag is a
 // global that outlives every demo.

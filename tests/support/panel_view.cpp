@@ -12,6 +12,7 @@
 
 #include "shell/panel.h"
 #include "shell/settings.h"
+#include "shell/shell.h"
 
 namespace testing_support {
 
@@ -127,7 +128,7 @@ const std::vector<ExpectedRow>& Rows() {
         for (const panel::Control& control : panel::Controls()) {
             switch (control.kind) {
                 case panel::ControlKind::TestList:
-                    found.push_back({g_testEntries[0].name, Kind::List});
+                    found.push_back({g_testEntries[shell_state::TestSelection()].name, Kind::List});
                     break;
                 case panel::ControlKind::WholeField:
                 case panel::ControlKind::NumberField:
@@ -184,6 +185,35 @@ void ClickPoint(const PanelView& view, const char* label, int* x, int* y) {
     const Box& box = view.rows.at(RowOf(label)).boxes.front();
     *x = box.CenterX();
     *y = box.CenterY();
+}
+
+bool IsPanelText(const Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 150; }
+
+std::vector<int> ListItemRows(const Image& image, const Box& list, int items) {
+    // The list's arrow button, a frame tall at its right end, is left out.
+    const int x1 = std::min(list.x1 - list.Height(), image.width - 1);
+    const auto lineHasText = [&](int y) {
+        for (int x = std::max(0, list.x0); x <= x1; ++x) {
+            if (IsPanelText(image.At(x, y))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<int> rows;
+    int top = -1;
+    // An item is less than a frame tall.
+    const int bottom = std::min(list.y1 + items * list.Height(), image.height - 1);
+    for (int y = list.y1 + 1; y <= bottom + 1; ++y) {
+        const bool text = y <= bottom && lineHasText(y);
+        if (text && top < 0) {
+            top = y;
+        } else if (!text && top >= 0) {
+            rows.push_back((top + y - 1) / 2);
+            top = -1;
+        }
+    }
+    return rows;
 }
 
 }  // namespace testing_support

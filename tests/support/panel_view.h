@@ -44,8 +44,8 @@ PanelView FindPanel(const Image& image);
 std::vector<Box> FullWidthButtons(const PanelView& view);
 
 // The panel's rows of frame-tall controls, in order, as its table of controls lists them (the
-// list's row is labelled with the test it shows at start). Text, the separator and the "Draw"
-// frame lie between them.
+// list's row is labelled with the test it shows at start: the shell's first test in this
+// process). Text, the separator and the "Draw" frame lie between them.
 enum class Kind { List, Spinner, CheckBox, DrawCheckBox, Button };
 struct ExpectedRow {
     const char* label;
@@ -61,5 +61,13 @@ size_t RowOf(const char* label);
 
 // Where to click to act on a control: a check box or button itself, a spinner's text field.
 void ClickPoint(const PanelView& view, const char* label, int* x, int* y);
+
+// The panel's text is drawn white; frames, borders and check marks are all darker in some channel.
+bool IsPanelText(const Rgb& pixel);
+
+// The middle row of each item's text in the open test list, top to bottom: the lines of text in
+// the column of the list's box below it, as far down as `items` items could reach. With the
+// list closed, the text of the controls below it would be taken for items.
+std::vector<int> ListItemRows(const Image& image, const Box& list, int items);
 
 }  // namespace testing_support

@@ -9,8 +9,9 @@ namespace testing_support {
 int RecordingTest::s_created = 0;
 int RecordingTest::s_alive = 0;
 int RecordingTest::s_maxAlive = 0;
+int RecordingTest::s_steps = 0;
 
-RecordingTest::RecordingTest() {
+RecordingTest::RecordingTest() : m_testIndex(shell_state::TestIndex()) {
     ++s_created;
     ++s_alive;
     s_maxAlive = std::max(s_maxAlive, s_alive);
@@ -21,6 +22,7 @@ RecordingTest::~RecordingTest() { --s_alive; }
 Test* RecordingTest::Create() { return new RecordingTest; }
 
 void RecordingTest::Step(Settings* settings) {
+    ++s_steps;
     m_stepRates.push_back(settings->hz);
     if (m_viewTarget) {
         settings->viewCenter = *m_viewTarget;
@@ -44,7 +46,11 @@ void RecordingTest::MouseUp(const b2Vec2& p) {
 
 void RecordingTest::JointDestroyed(b2Joint* joint) { m_destroyedJoints.push_back(joint); }
 
-void UseRecordingTestInShell() { g_testEntries[0].create = RecordingTest::Create; }
+void UseRecordingTestInShell() {
+    for (TestEntry* entry = g_testEntries; entry->create != nullptr; ++entry) {
+        entry->create = RecordingTest::Create;
+    }
+}
 
 RecordingTest* CurrentRecordingTest() {
     return dynamic_cast<RecordingTest*>(shell_state::CurrentTest());

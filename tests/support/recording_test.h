@@ -1,4 +1,4 @@
-// A stand-in for the registry's test: the harness's own behaviour, plus a record of every call
+// A stand-in for the registry's tests: the harness's own behaviour, plus a record of every call
 // the shell and the world make into it, and a way to move the view from inside a step as a
 // camera-following test does.
 #pragma once
@@ -33,14 +33,16 @@ public:
     std::vector<b2Joint*> m_destroyedJoints;    // JointDestroyed, compared as addresses only
     std::vector<float> m_stepRates;             // settings->hz as each Step found it
     std::optional<b2Vec2> m_viewTarget;         // when set, Step points the view here first
+    const int32 m_testIndex;                    // the shell's test index when it was made
 
     static int s_created;   // instances made since the process began
     static int s_alive;     // instances that exist now
     static int s_maxAlive;  // the most that ever existed at once
+    static int s_steps;     // Step calls of all instances
 };
 
-// The shell's registry makes RecordingTest instead of its first test from now on; call before
-// the shell starts.
+// Every test of the shell's registry is made as a RecordingTest from now on, under its own name;
+// call before the shell starts.
 void UseRecordingTestInShell();
 
 // The shell's current test as the stand-in; null when the registry was not redirected.

@@ -30,10 +30,10 @@ void AddWindows(Display* display, Window parent, int depth, std::set<Window>* wi
     }
 }
 
-bool IsViewableProgramWindow(Display* display, Window window) {
+bool IsViewableWindowTitled(Display* display, Window window, const char* title) {
     char* name = nullptr;
     const bool titled = XFetchName(display, window, &name) && name != nullptr &&
-                        std::strncmp(name, kProgramTitle, std::strlen(kProgramTitle)) == 0;
+                        std::strncmp(name, title, std::strlen(title)) == 0;
     if (name != nullptr) {
         XFree(name);
     }
@@ -55,29 +55,52 @@ Display* XConnection() {
     return display;
 }
 
+Display* OpenConnection(const std::string& displayName) {
+    Display* opened = XOpenDisplay(displayName.c_str());
+    if (opened == nullptr) {
+        throw std::runtime_error("cannot open the display " + displayName);
+    }
+    return opened;
+}
+
 std::set<Window> WindowsOnScreen(Display* display) {
     std::set<Window> windows;
     AddWindows(display, DefaultRootWindow(display), 2, &windows);
     return windows;
 }
 
-Window FindProgramWindow(Display* display, const std::set<Window>& ignored) {
+Window FindWindowTitled(Display* display, const char* title, const std::set<Window>& ignored) {
     for (const Window window : WindowsOnScreen(display)) {
-        if (ignored.count(window) == 0 && IsViewableProgramWindow(display, window)) {
+        if (ignored.count(window) == 0 && IsViewableWindowTitled(display, window, title)) {
             return window;
         }
     }
     return 0;
 }
 
+Window FindProgramWindow(Display* display, const std::set<Window>& ignored) {
+    return FindWindowTitled(display, kProgramTitle, ignored);
+}
+
 bool RunXdotool(Window window, const std::string& arguments) {
+    return RunXdotool(XConnection(), window, arguments);
+}
+
+bool RunXdotool(Display* display, Window window, const std::string& arguments) {
     std::string expanded = arguments;
     const std::string id = std::to_string(window);
     for (size_t at = expanded.find("%w"); at != std::string::npos; at = expanded.find("%w")) {
         expanded.replace(at, 2, id);
     }
     const std::string command =
-        "DISPLAY=" + std::string(DisplayString(XConnection())) + " xdotool " + expanded;
+        "DISPLAY=" + std::string(DisplayString(display)) + " xdotool " + expanded;
+    return std::system(command.c_str()) == 0;
+}
+
+bool SetKeyboardLayout(const std::string& setxkbmapArguments) {
+    // setxkbmap returns once the server has taken the new keymap.
+    const std::string command = "setxkbmap -display " + std::string(DisplayString(XConnection())) +
+                                " " + setxkbmapArguments;
     return std::system(command.c_str()) == 0;
 }
 

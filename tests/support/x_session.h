@@ -17,17 +17,30 @@ namespace testing_support {
 // benchmarks were given. Opened once and kept; throws when it cannot be.
 Display* XConnection();
 
+// A connection of its own to the named display, for a process that watches several servers at
+// once (the side by side benchmark); throws when it cannot be opened. XCloseDisplay closes it.
+Display* OpenConnection(const std::string& displayName);
+
 // Every window below the root, two levels deep: a window manager, where there is one, puts each
 // program's window into a frame of its own.
 std::set<Window> WindowsOnScreen(Display* display);
+
+// The viewable window whose title begins with `title`, passing over those in `ignored`; 0 while
+// there is none.
+Window FindWindowTitled(Display* display, const char* title, const std::set<Window>& ignored = {});
 
 // The viewable window titled "Box2D Version …", the program's or the in-process shell's, passing
 // over those in `ignored`; 0 while there is none.
 Window FindProgramWindow(Display* display, const std::set<Window>& ignored = {});
 
-// Runs `xdotool ARGUMENTS` on the connection's display, "%w" in ARGUMENTS standing for the
-// window; false when xdotool failed.
+// Runs `xdotool ARGUMENTS` on the display of `display` (the process's connection when not given),
+// "%w" in ARGUMENTS standing for the window; false when xdotool failed.
+bool RunXdotool(Display* display, Window window, const std::string& arguments);
 bool RunXdotool(Window window, const std::string& arguments);
+
+// Gives the display's keyboard another layout, e.g. "-layout us,ru": runs `setxkbmap ARGUMENTS`
+// on it and waits until the X server has it; false when setxkbmap failed.
+bool SetKeyboardLayout(const std::string& setxkbmapArguments);
 
 // Puts the window's top-left corner at the screen's origin, as a window manager would: with none,
 // a window asked for at (-1, -1) hangs one pixel off the screen and cannot be read whole.

@@ -378,11 +378,16 @@ const cases = {
     const drives = [
       {segments: ['d:360'], tolerance: 0},
       {segments: ['d:240', 's:120', '4a:300', '-:60'], tolerance: 1e-3},
+      // The space key drops a bomb from a random point, and the browser's C library draws other
+      // random numbers than the desktop's: the bomb lands elsewhere, so only the frames are
+      // compared. That the space key is a segment's key in the page at all is what it shows.
+      {segments: ['-:60', ' :1', '-:300'], framesOnly: true},
     ];
-    for (const {segments, tolerance} of drives) {
+    for (const {segments, tolerance, framesOnly} of drives) {
       const desktop = childProcess.execFileSync(traceProgram, segments, {encoding: 'utf8'})
         .trimEnd().split('\n');
-      const {page, problems} = await load(session, '?trace=' + segments.join('+'));
+      const query = segments.map(encodeURIComponent).join(',');
+      const {page, problems} = await load(session, '?trace=' + query);
       await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 60000});
       assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0);
       const web = await page.evaluate(() => window.kestoverOutput);
@@ -394,8 +399,9 @@ const cases = {
         const d = desktop[i].split(' ');
         const w = web[i].split(' ');
         const close = d.length === w.length && d.every((value, column) =>
-          column >= 1 && column <= 4 ?
-            Math.abs(Number(value) - Number(w[column])) <= tolerance : value === w[column]);
+          column === 0 ? value === w[column] : framesOnly ||
+            (column <= 4 ? Math.abs(Number(value) - Number(w[column])) <= tolerance :
+              value === w[column]));
         assert.ok(close, `${drive}, line ${i + 1}: desktop "${desktop[i]}", page "${web[i]}"`);
       }
       assert.deepStrictEqual(problems, [], drive);
