@@ -42,7 +42,7 @@ int Usage(const char* program, const std::string& problem) {
     return kUsageStatus;
 }
 
-int Help(const char* program) {
+void Help(const char* program) {
     std::printf(R"(usage: %s SEGMENT...
 Drives the Kestover car through the program's real frame loop and prints its state.
 
@@ -57,11 +57,11 @@ pool, and of those the smoke, spark and dirt particles. The same arguments alway
 lines. Without a display (DISPLAY unset) the tool runs on a private X server (Xvfb).
 
 -h, --help shows this help; -V, --version the version.
-Exit status: 0 when done, 1 when no X server can be used, 2 for bad arguments.
+Exit status: 0 when done; 1 when no X server can be used or the output cannot be written
+(a message on stderr says which); 2 for bad arguments.
 kestover-trace %s
 )",
                 program, program, KESTOVER_VERSION);
-    return 0;
 }
 
 // The keys a segment may hold: the drive keys, four-wheel drive and the bomb, as the help names
@@ -123,11 +123,12 @@ int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
     const char* program = argv[0];
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        return Help(program);
+        Help(program);
+        return usage::OutputWritten(program) ? 0 : 1;
     }
     if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
         usage::PrintVersion("kestover-trace");
-        return 0;
+        return usage::OutputWritten(program) ? 0 : 1;
     }
     if (argc < 2) {
         return Usage(program, "no segments given");
@@ -167,7 +168,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Each line is flushed as it is printed: a reader gone or a full disk ends the run at once,
+    // with status 1, rather than after frames nobody sees, and output cut short by a signal ends
+    // on a whole line.
     PrintColumns();
+    if (!usage::OutputWritten(program)) {
+        return 1;
+    }
     int frame = 0;
     for (const Segment& segment : segments) {
         for (const char key : segment.keys) {
@@ -185,6 +192,9 @@ int main(int argc, char** argv) {
                     return 1;
                 }
                 PrintState(demo, frame);
+                if (!usage::OutputWritten(program)) {
+                    return 1;
+                }
             }
         }
         for (const char key : segment.keys) {
