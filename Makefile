@@ -10,12 +10,15 @@
 JOBS           ?= $(shell nproc)
 ARGS           ?=
 FRAMES         ?=
+SEEDS          ?= 1000:20
+EVENTS         ?= 50000
+FUZZ_PRESETS   ?= test sanitize
 MAKEFLAGS      += --no-print-directory
 export JOBS
 
 CTEST = ctest -j$(JOBS)
 
-.PHONY: all deps build run screenshot package bench test test-release test-sanitize soak clean
+.PHONY: all deps build run screenshot package bench test test-release test-sanitize soak fuzz clean
 
 all: build
 
@@ -59,6 +62,16 @@ test-sanitize:
 soak: deps
 	@scripts/build.sh sanitize kestover-soak
 	@scripts/with-display.sh build-sanitize/tools/kestover-soak $(FRAMES)
+
+# Many fuzzer seeds at once, JOBS at a time, in the Release and the sanitizer build: SEEDS=FIRST:COUNT
+# seeds of EVENTS events each (FUZZ_PRESETS=test for the Release build alone); not part of
+# `make test`.
+fuzz: deps
+	@set -e; for preset in $(FUZZ_PRESETS); do \
+	    tree=build-$$preset; \
+	    scripts/build.sh $$preset fuzz_test; \
+	    scripts/fuzz.sh $$tree $(word 1,$(subst :, ,$(SEEDS))) $(word 2,$(subst :, ,$(SEEDS))) $(EVENTS); \
+	done
 
 clean:
 	rm -rf build build-test build-sanitize
