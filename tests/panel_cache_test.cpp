@@ -29,6 +29,8 @@
 #include "support/gl_window.h"
 #include "support/image.h"
 #include "support/panel_view.h"
+#include "support/private_display.h"
+#include "support/program.h"
 #include "support/shell_input.h"
 #include "tools/child_process.h"
 
@@ -391,6 +393,46 @@ TEST(DrawCaches, EveryPixelIsTheSameWithTheCachesOnAndOff) {
     }
     // The pictures are of the states named: the last one is of the resized window.
     EXPECT_EQ(cached.back().image.width, 1000);
+}
+
+// The panel's pixels, from its border to the window's right edge, top to bottom.
+std::vector<int> PanelPixels(const Image& image) {
+    std::vector<int> pixels;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = testing_support::PanelLeft(image); x < image.width; ++x) {
+            const Rgb pixel = image.At(x, y);
+            pixels.push_back((pixel.r << 16) | (pixel.g << 8) | pixel.b);
+        }
+    }
+    return pixels;
+}
+
+// On a screen taller than the renderer's largest texture the panel's picture, as tall as the
+// screen, cannot be made: the real program then draws its panel as it does without the caches.
+TEST(DrawCaches, OnAScreenTallerThanTheLargestTextureThePanelIsDrawnAsWithoutThem) {
+    testing_support::UsePrivateDisplay("1300x17000x24");
+    std::vector<int> uncached;
+    {
+        testing_support::Launch launch;
+        launch.environment = {"KESTOVER_DRAW_CACHE=0"};
+        const testing_support::RunningProgram program({}, KESTOVER_PROGRAM, launch);
+        ASSERT_TRUE(testing_support::Eventually([&] {
+            return FindPanel(program.Screenshot()).rows.size() == testing_support::Rows().size();
+        })) << "the panel's controls never showed without the caches";
+        uncached = PanelPixels(program.Screenshot());
+    }
+    const testing_support::RunningProgram program;
+    std::vector<int> cached;
+    EXPECT_TRUE(testing_support::Eventually([&] {
+        cached = PanelPixels(program.Screenshot());
+        return cached == uncached;
+    })) << "the panel with the caches on differs in "
+        << [&] {
+               if (cached.size() != uncached.size()) return std::string("size");
+               size_t differing = 0;
+               for (size_t i = 0; i < cached.size(); ++i) differing += cached[i] != uncached[i];
+               return std::to_string(differing) + " pixels";
+           }();
 }
 
 }  // namespace

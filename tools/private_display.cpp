@@ -24,7 +24,7 @@ void Stop(pid_t* pid) {
 }
 
 // Starts a server and returns its display name; `serverPid` is its pid from then on.
-std::string StartServer(pid_t* serverPid) {
+std::string StartServer(pid_t* serverPid, const char* screen) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
@@ -41,8 +41,8 @@ std::string StartServer(pid_t* serverPid) {
             dup2(quiet, STDERR_FILENO);
         }
         const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);
@@ -65,9 +65,9 @@ pid_t displayServerPid = 0;
 
 }  // namespace
 
-const std::string& UsePrivateDisplay() {
-    static const std::string name = [] {
-        std::string display = StartServer(&displayServerPid);
+const std::string& UsePrivateDisplay(const char* screen) {
+    static const std::string name = [screen] {
+        std::string display = StartServer(&displayServerPid, screen);
         std::atexit([] { Stop(&displayServerPid); });
         setenv("DISPLAY", display.c_str(), 1);
         return display;
@@ -75,7 +75,7 @@ const std::string& UsePrivateDisplay() {
     return name;
 }
 
-PrivateServer::PrivateServer() : m_name(StartServer(&m_pid)) {}
+PrivateServer::PrivateServer() : m_name(StartServer(&m_pid, kDefaultScreen)) {}
 
 PrivateServer::~PrivateServer() { Stop(&m_pid); }
 

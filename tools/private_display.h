@@ -9,10 +9,13 @@
 
 namespace private_display {
 
-// Starts the server on first use, points DISPLAY at it for this process and its children, and
-// stops it when the process exits. Returns the display name, e.g. ":7". Throws when the server
-// does not start.
-const std::string& UsePrivateDisplay();
+// The screen a server has unless asked for another: width x height x depth, as Xvfb takes it.
+constexpr char kDefaultScreen[] = "1920x1080x24";
+
+// Starts the server on first use, with the screen asked for then, points DISPLAY at it for this
+// process and its children, and stops it when the process exits. Returns the display name, e.g.
+// ":7". Throws when the server does not start.
+const std::string& UsePrivateDisplay(const char* screen = kDefaultScreen);
 
 // One more server of the same kind, for a child that needs a display of its own beside this
 // process's (the benchmarks run two programs side by side). It ends with this process, or when
