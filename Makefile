@@ -10,6 +10,7 @@
 JOBS           ?= $(shell nproc)
 ARGS           ?=
 FRAMES         ?=
+RUNS           ?= 1
 SEEDS          ?= 1000:20
 EVENTS         ?= 50000
 FUZZ_PRESETS   ?= test sanitize
@@ -42,10 +43,11 @@ package: deps
 	@scripts/build.sh build
 	@cpack --preset build
 
-# The frame-budget benchmarks in the Release build, in a real window; not part of `make test`.
+# The frame-budget benchmarks in the Release build, in a real window, RUNS times (default once;
+# after several, each figure's spread); not part of `make test`.
 bench: deps
 	@scripts/build.sh test kestover_bench
-	@scripts/with-display.sh build-test/bench/kestover_bench
+	@scripts/bench.sh $(RUNS)
 
 test: deps test-release test-sanitize
 

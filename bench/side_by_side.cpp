@@ -386,22 +386,23 @@ void PrintSideBySideSummary() {
          kDriveFrameGoal);
     line("first drive: longest frame CPU / idle", cached.driveLongestFrameCpu / cached.idleFrameCpu,
          kDriveFrameGoal);
-    auto details = [](const char* name, const Results& results) {
-        std::printf(
-            "summary: %s: with its X server %.2f x idle, %.2f x driving; alone %.2f x idle, "
-            "%.2f x driving; page faults per frame %.1f idle, %.1f driving; frames from clear "
-            "to swap, CPU: idle median %.0f us, first drive median %.0f us, longest %.0f us; "
-            "wall clock: idle median %.0f us, first drive median %.0f us, longest %.0f us "
-            "(%.2f x idle)\n",
-            name, results.idleRatio, results.driveRatio, results.idleProgramRatio,
-            results.driveProgramRatio, results.idleFaultsPerFrame, results.driveFaultsPerFrame,
-            results.idleFrameCpu * 1e6, results.driveMedianFrameCpu * 1e6,
-            results.driveLongestFrameCpu * 1e6, results.idleFrame * 1e6,
-            results.driveMedianFrame * 1e6, results.driveLongestFrame * 1e6,
-            results.driveLongestFrame / results.idleFrame);
+    // Figures without a goal, one a line in the goals' format, so that the spread of several
+    // runs can be read off them alike.
+    auto figure = [](const char* name, double value) {
+        std::printf("summary: %-40s %8.3f\n", name, value);
     };
-    details("the program", cached);
-    details("the program, caches off", uncached);
+    figure("caches off: CPU with X server, idle", uncached.idleRatio);
+    figure("caches off: CPU with X server, drive", uncached.driveRatio);
+    figure("program alone / empty program, idle", cached.idleProgramRatio);
+    figure("program alone / empty program, drive", cached.driveProgramRatio);
+    figure("caches off: program alone, idle", uncached.idleProgramRatio);
+    figure("caches off: program alone, drive", uncached.driveProgramRatio);
+    figure("page faults per frame, idle", cached.idleFaultsPerFrame);
+    figure("page faults per frame, drive", cached.driveFaultsPerFrame);
+    figure("idle frame CPU, median (us)", cached.idleFrameCpu * 1e6);
+    figure("first drive: longest frame CPU (us)", cached.driveLongestFrameCpu * 1e6);
+    figure("idle frame wall clock, median (us)", cached.idleFrame * 1e6);
+    figure("first drive: longest frame wall / idle", cached.driveLongestFrame / cached.idleFrame);
     std::printf(
         "summary: side by side, each on its own Xvfb, %.0f s idle then %.0f s with 'd' held, "
         "against the empty GLUT program; cores %d, %d (empty program, its server), %d, %d "
