@@ -8,7 +8,7 @@ packages=(
     g++ cmake make pkg-config
     libbox2d-dev freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libimgui-dev
     libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
     librsvg2-bin dpkg-dev desktop-file-utils file man-db lintian
 )
 

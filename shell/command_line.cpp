@@ -1,43 +1,65 @@
 #include "shell/command_line.h"
 
-#include <GL/freeglut.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <cstdint>
 
 namespace {
 
-// The X protocol carries a window's width and height in 16 bits; a larger size would wrap.
-constexpr unsigned kLargestXSize = 65535;
+// The X protocol carries a window's width and height in 16 bits unsigned, its position in 16 bits
+// signed; a larger number would wrap.
+constexpr int64_t kLargestXSize = 65535;
+constexpr int64_t kLowestXPosition = -32768;
+constexpr int64_t kHighestXPosition = 32767;
+// A number stops growing here, so that none overflows, as an offset or in the arithmetic after.
+constexpr int64_t kSaturated = INT32_MAX;
 
-// The size the geometry text gives for one dimension, or the default where it gives none or 0.
-int Dimension(int mask, int bit, unsigned parsed, int fallback) {
-    if ((mask & bit) == 0 || parsed == 0) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the digits at `*text`, if any, moving past them; the number saturates.
+bool ReadNumber(const char** text, int64_t* number) {
+    if (!IsDigit(**text)) {
+        return false;
+    }
+    *number = 0;
+    for (; IsDigit(**text); ++*text) {
+        *number = std::min(*number * 10 + (**text - '0'), kSaturated);
+    }
+    return true;
+}
+
+// Reads "{+-}[{+-}]DIGITS": the edge the offset is from, then the offset, which may itself be
+// negative ("+-50" is 50 pixels left of the left edge).
+bool ReadOffset(const char** text, bool* fromFarEdge, int64_t* offset) {
+    if (**text != '+' && **text != '-') {
+        return false;
+    }
+    *fromFarEdge = **text == '-';
+    ++*text;
+    int64_t sign = 1;
+    if (**text == '+' || **text == '-') {
+        sign = **text == '-' ? -1 : 1;
+        ++*text;
+    }
+    if (!ReadNumber(text, offset)) {
+        return false;
+    }
+    *offset *= sign;
+    return true;
+}
+
+int Dimension(bool given, int64_t parsed, int fallback) {
+    if (!given || parsed == 0) {
         return fallback;
     }
     return static_cast<int>(std::min(parsed, kLargestXSize));
 }
 
-// The geometry text as XParseGeometry reads it. X's own parser refuses a width with an empty height
-// ("800x", "800x+0+0"), which asks for the default height just as a height alone ("x600") asks for
-// the default width; without its "x" it reads as the width alone.
-std::string Normalised(const char* geometryText) {
-    std::string text(geometryText);
-    const size_t x = text.find_first_of("xX");
-    const auto digit = [&](size_t i) {
-        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0;
-    };
-    if (x != std::string::npos && x > 0 && digit(x - 1) && !digit(x + 1)) {
-        text.erase(x, 1);
-    }
-    return text;
+int OnScreen(int64_t position) {
+    return static_cast<int>(std::clamp(position, kLowestXPosition, kHighestXPosition));
 }
 
 }  // namespace
@@ -51,52 +73,45 @@ void OpenClosedStandardDescriptors() {
     }
 }
 
-WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int defaultHeight) {
-    WindowGeometry geometry{defaultWidth, defaultHeight};
-    int kept = 1;
-    for (int i = 1; i < *argc; ++i) {
-        if (std::strcmp(argv[i], "-geometry") != 0) {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        if (i + 1 == *argc) {
-            std::fprintf(stderr, "kestover: ignored -geometry: no WIDTHxHEIGHT+X+Y after it\n");
-            continue;
-        }
-        const char* geometryText = argv[++i];
-        int x = 0;
-        int y = 0;
-        unsigned width = 0;
-        unsigned height = 0;
-        const int mask = XParseGeometry(Normalised(geometryText).c_str(), &x, &y, &width, &height);
-        if (mask == NoValue) {
-            std::fprintf(stderr,
-                         "kestover: ignored -geometry \"%s\": not of the form WIDTHxHEIGHT+X+Y\n",
-                         geometryText);
-            continue;
-        }
-        geometry = WindowGeometry{Dimension(mask, WidthValue, width, defaultWidth),
-                                  Dimension(mask, HeightValue, height, defaultHeight)};
-        geometry.placed = (mask & XValue) != 0 && (mask & YValue) != 0;
-        geometry.x = x;
-        geometry.y = y;
-        geometry.fromRight = (mask & XNegative) != 0;
-        geometry.fromBottom = (mask & YNegative) != 0;
+std::optional<WindowGeometry> ParseWindowGeometry(const char* text, int defaultWidth,
+                                                  int defaultHeight) {
+    if (*text == '=') {
+        ++text;
     }
-    argv[kept] = nullptr;
-    *argc = kept;
+    int64_t width = 0;
+    int64_t height = 0;
+    const bool hasWidth = ReadNumber(&text, &width);
+    bool hasHeight = false;
+    if (*text == 'x' || *text == 'X') {
+        ++text;
+        hasHeight = ReadNumber(&text, &height);
+        if (!hasWidth && !hasHeight) {
+            return std::nullopt;  // an "x" alone
+        }
+    }
+    WindowGeometry geometry{Dimension(hasWidth, width, defaultWidth),
+                            Dimension(hasHeight, height, defaultHeight)};
+    if (*text != '\0') {
+        int64_t x = 0;
+        int64_t y = 0;
+        if (!ReadOffset(&text, &geometry.fromRight, &x) ||
+            !ReadOffset(&text, &geometry.fromBottom, &y) || *text != '\0') {
+            return std::nullopt;
+        }
+        geometry.placed = true;
+        geometry.x = static_cast<int>(x);
+        geometry.y = static_cast<int>(y);
+    } else if (!hasWidth && !hasHeight) {
+        return std::nullopt;  // nothing at all
+    }
     return geometry;
 }
 
-void ApplyWindowGeometry(const WindowGeometry& geometry) {
-    glutInitWindowSize(geometry.width, geometry.height);
-    if (!geometry.placed) {
-        return;
-    }
-    // XParseGeometry gives an offset from the right or bottom edge as a negative number.
-    const int x =
-        geometry.fromRight ? glutGet(GLUT_SCREEN_WIDTH) - geometry.width + geometry.x : geometry.x;
-    const int y = geometry.fromBottom ? glutGet(GLUT_SCREEN_HEIGHT) - geometry.height + geometry.y
-                                      : geometry.y;
-    glutInitWindowPosition(x, y);
+WindowPlace PlaceOnScreen(const WindowGeometry& geometry, int width, int height, int screenWidth,
+                          int screenHeight) {
+    const auto place = [](bool fromFarEdge, int offset, int size, int screenSize) {
+        return OnScreen(fromFarEdge ? int64_t{screenSize} - size - offset : int64_t{offset});
+    };
+    return {place(geometry.fromRight, geometry.x, width, screenWidth),
+            place(geometry.fromBottom, geometry.y, height, screenHeight)};
 }

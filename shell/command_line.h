@@ -1,30 +1,31 @@
-// What the shell takes from the process that started it, before the windowing library starts:
-// standard descriptors that are sure to be open, and the window's geometry from the command line.
+// What the shell takes from the process that started it before anything else runs: standard
+// descriptors that are sure to be open, and what a -geometry on the command line asks for. Taking
+// the geometry out of the arguments and placing the window are the platform's (shell/platform.h).
 #pragma once
+
+#include <optional>
+
+#include "shell/platform.h"
 
 // Opens /dev/null on any of descriptors 0-2 that is closed. Call before anything opens a file or
 // a connection: the first such would take the free descriptor, and a message meant for stderr
 // would go into it.
 void OpenClosedStandardDescriptors();
 
-// The window's size and place, as the command line's -geometry gives them in X's own form
-// (WIDTHxHEIGHT+X+Y, every part optional).
-struct WindowGeometry {
-    int width;
-    int height;
-    bool placed = false;  // a position was given; otherwise the window system chooses
-    int x = 0;            // from the screen's left edge, or with fromRight its right edge
-    int y = 0;            // from the screen's top edge, or with fromBottom its bottom edge
-    bool fromRight = false;
-    bool fromBottom = false;
+// Reads a geometry in X's form, [=][WIDTH][x[HEIGHT]][{+-}X{+-}Y], every part optional but a
+// position whole. A size left out or given as 0 keeps the default; a larger one than X carries
+// (65535) is cut to it. Nothing when the text is no geometry, a negative size among them.
+std::optional<WindowGeometry> ParseWindowGeometry(const char* text, int defaultWidth,
+                                                  int defaultHeight);
+
+// A window position on the screen, as X carries it.
+struct WindowPlace {
+    int x;
+    int y;
 };
 
-// Takes every "-geometry WIDTHxHEIGHT+X+Y" out of the arguments, so that the windowing library,
-// which reads a size that a position-only geometry never gave, sees none; the last one counts. A
-// dimension the geometry leaves out or gives as 0 keeps the default. Text that is not a geometry,
-// or a -geometry with nothing after it, is ignored with one line on stderr naming it.
-WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int defaultHeight);
-
-// Hands the geometry to the windowing library for the window created next. Call after glutInit,
-// which makes the screen's size known: a position from the right or bottom edge needs it.
-void ApplyWindowGeometry(const WindowGeometry& geometry);
+// Where a placed window of the given size goes on a screen of the given size: an offset from the
+// right or bottom edge counts from the window's own right or bottom edge. Negative positions are
+// kept, as X allows them; a position beyond the 16 bits X carries is clamped to them.
+WindowPlace PlaceOnScreen(const WindowGeometry& geometry, int width, int height, int screenWidth,
+                          int screenHeight);

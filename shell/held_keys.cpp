@@ -1,50 +1,40 @@
 #include "shell/held_keys.h"
 
-#include <GL/glx.h>
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-
-void HeldKeys::UseDetectableAutoRepeat() {
-    // The windowing library's own connection: the setting holds for the client that asks.
-    Display* display = glXGetCurrentDisplay();
-    if (display != nullptr) {
-        Bool supported = False;
-        XkbSetDetectableAutoRepeat(display, True, &supported);
-    }
-}
-
-unsigned HeldKeys::PhysicalKey(unsigned char key) {
-    constexpr unsigned kUnknown = 256;
-    Display* display = glXGetCurrentDisplay();
-    if (display == nullptr) {
-        return kUnknown + key;
-    }
-    KeySym symbol = key;  // printable Latin-1 characters are their own key symbols
-    switch (key) {
-        case '\b': symbol = XK_BackSpace; break;
-        case '\t': symbol = XK_Tab; break;
-        case '\r': symbol = XK_Return; break;
-        case 27: symbol = XK_Escape; break;
-        case 127: symbol = XK_Delete; break;
-        default:
-            if (key >= 1 && key <= 26) {
-                symbol = XK_a + (key - 1);  // Ctrl with a letter gives its control character
-            }
-            break;
-    }
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    return code != 0 ? code : kUnknown + key;
-}
-
-bool HeldKeys::Press(unsigned char key) {
-    const unsigned physical = PhysicalKey(key);
-    const bool repeat = m_held.test(physical);
+HeldKeys::Press HeldKeys::Pressed(unsigned physical, unsigned char key) {
+    const Press press = m_held.test(physical)          ? Press::Repeat
+                        : m_downAtFocus.test(physical) ? Press::DownAtFocus
+                                                       : Press::New;
     m_held.set(physical);
+    m_downAtFocus.reset(physical);
     m_pressedAs[physical] = key;
-    return repeat;
+    return press;
 }
 
-void HeldKeys::Release(unsigned char key) { m_held.reset(PhysicalKey(key)); }
+std::optional<unsigned char> HeldKeys::Released(unsigned physical) {
+    const std::optional<unsigned char> pressedAs = PressedAs(physical);
+    m_held.reset(physical);
+    m_downAtFocus.reset(physical);
+    return pressedAs;
+}
+
+std::optional<unsigned char> HeldKeys::PressedAs(unsigned physical) const {
+    if (!m_held.test(physical)) {
+        return std::nullopt;
+    }
+    return m_pressedAs[physical];
+}
+
+std::vector<unsigned> HeldKeys::FocusCameWith(const std::bitset<kPhysicalKeys>& down) {
+    m_downAtFocus = down & ~m_held;
+    std::vector<unsigned> upElsewhere;
+    const std::bitset<kPhysicalKeys> up = m_held & ~down;
+    for (unsigned physical = 0; physical < kPhysicalKeys; ++physical) {
+        if (up.test(physical)) {
+            upElsewhere.push_back(physical);
+        }
+    }
+    return upElsewhere;
+}
 
 std::vector<unsigned char> HeldKeys::ReleaseAll() {
     std::vector<unsigned char> keys;
@@ -54,5 +44,6 @@ std::vector<unsigned char> HeldKeys::ReleaseAll() {
         }
     }
     m_held.reset();
+    m_downAtFocus.reset();
     return keys;
 }

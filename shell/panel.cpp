@@ -880,6 +880,12 @@ void Create(int window, const Bindings& shellBindings) {
     }
 }
 
+void HandleCharacter(unsigned character) {
+    if (panelState.created && panelState.editingText) {
+        ImGui::GetIO().AddInputCharacter(character);
+    }
+}
+
 void ReleaseKeys() {
     if (panelState.created) {
         ImGui::GetIO().AddFocusEvent(false);  // the next frame lets go of every key

@@ -33,8 +33,9 @@ void SetMouseFunc(void (*function)(int button, int state, int x, int y));
 void SetMotionFunc(void (*function)(int x, int y));
 void SetKeyboardUpFunc(void (*function)(unsigned char key, int x, int y));
 
-// The handlers the panel installs on the window, exactly as the windowing library calls them.
-// Tools that feed events without going through the window system call these.
+// The handlers the panel installs on the window, exactly as the windowing library calls them;
+// the shell puts its own before the key handlers, which learn the physical key and then call
+// these. Tools that feed events without going through the window system call these.
 void HandleReshape(int w, int h);
 void HandleKeyboard(unsigned char key, int x, int y);
 void HandleKeyboardUp(unsigned char key, int x, int y);
@@ -43,6 +44,10 @@ void HandleSpecialUp(int key, int x, int y);
 void HandleMouse(int button, int state, int x, int y);
 void HandleMotion(int x, int y);
 void HandlePassiveMotion(int x, int y);
+
+// A character typed that the windowing library does not pass (outside Latin-1, e.g. the minus
+// sign U+2212), as a Unicode code point: a text field being edited takes it.
+void HandleCharacter(unsigned character);
 
 // The window lost the keyboard focus: every key the panel holds as down is let go.
 void ReleaseKeys();

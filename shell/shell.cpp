@@ -11,17 +11,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "harness/test.h"
 #include "render/screen_text.h"
 #include "shell/command_line.h"
-#include "shell/exit_paths.h"
 #include "shell/held_keys.h"
 #include "shell/leak_check.h"
 #include "shell/panel.h"
-#include "shell/window_watch.h"
+#include "shell/platform.h"
 
 namespace {
 
@@ -58,6 +58,13 @@ bool tooLargeToDraw = false;  // the window is beyond that size, until the small
 bool rMouseDown = false;
 b2Vec2 lastp(0.0f, 0.0f);
 HeldKeys heldKeys;  // tells the auto-repeat of a held key from a new press
+// The physical key of the key event being handled, when the window system sent it; a key from a
+// tool calling the callbacks is looked up by its character.
+std::optional<unsigned> eventKey;
+// The press being handled, recorded before the panel sees it: a press the panel takes (Escape
+// that ends an edit or closes a list) is still held, so that its repeats, when they reach the
+// shell, are known as repeats.
+std::optional<HeldKeys::Press> recordedPress;
 
 // The world rectangle the view shows. False while the viewport has no area (a minimised window),
 // when there is nothing to map onto and the view is kept as it was.
@@ -96,6 +103,8 @@ unsigned char ShellKey(unsigned char key) {
     return KeyIsDown(XK_bracketleft) ? '[' : 0;
 }
 
+unsigned EventKey(unsigned char key) { return eventKey ? *eventKey : PhysicalKey(key); }
+
 // The window lost the keyboard focus, so the releases of the keys held now go elsewhere: each is
 // let go as if its release had come, and the next press of any key acts.
 void ReleaseHeldKeys() {
@@ -103,6 +112,53 @@ void ReleaseHeldKeys() {
         KeyboardUp(key, 0, 0);
     }
     panel::ReleaseKeys();
+}
+
+// A held key went up without a release callback (under another layout it gave no character the
+// windowing library passes, or it went up while another window had the focus): its release goes
+// the way of any other, as the character it was pressed as.
+void ReleaseUnseen(unsigned physical) {
+    if (const std::optional<unsigned char> pressedAs = heldKeys.PressedAs(physical)) {
+        eventKey = physical;
+        panel::HandleKeyboardUp(*pressedAs, 0, 0);
+        eventKey.reset();
+    }
+}
+
+void TakeKeyboardNews(const std::vector<KeyboardNews>& news) {
+    for (const KeyboardNews& item : news) {
+        switch (item.kind) {
+            case KeyboardNews::Kind::Released: ReleaseUnseen(item.key); break;
+            case KeyboardNews::Kind::FocusLost: ReleaseHeldKeys(); break;
+            case KeyboardNews::Kind::KeysDown:
+                for (const unsigned physical : heldKeys.FocusCameWith(item.keys)) {
+                    ReleaseUnseen(physical);
+                }
+                break;
+            case KeyboardNews::Kind::Character: panel::HandleCharacter(item.character); break;
+        }
+    }
+}
+
+// The windowing library's key callbacks: the platform tells which physical key each event came
+// from, and what came before it that no callback carried, which is taken in first.
+void KeyPressed(unsigned char key, int x, int y) {
+    const KeyEvent event = TakeKeyEvent(true, key);
+    TakeKeyboardNews(event.before);
+    eventKey = event.key;
+    recordedPress = heldKeys.Pressed(event.key, key);
+    panel::HandleKeyboard(key, x, y);
+    recordedPress.reset();
+    eventKey.reset();
+}
+
+void KeyReleased(unsigned char key, int x, int y) {
+    const KeyEvent event = TakeKeyEvent(false, key);
+    TakeKeyboardNews(event.before);
+    eventKey = event.key;
+    // What the same key pressed is released, whatever character the release arrives as.
+    panel::HandleKeyboardUp(heldKeys.PressedAs(event.key).value_or(key), x, y);
+    eventKey.reset();
 }
 
 // Asks the window system for the given size, cut to what the renderer can draw.
@@ -181,9 +237,7 @@ void SimulationLoop() {
 void Timer(int) {
     const WindowNews news = ReadWindowNews();
     EndIfWindowDestroyed(news.destroyed);
-    if (news.focusLost) {
-        ReleaseHeldKeys();
-    }
+    TakeKeyboardNews(news.keyboard);
     glutSetWindow(mainWindow);
     glutPostRedisplay();
     glutTimerFunc(framePeriod, Timer, 0);
@@ -201,15 +255,24 @@ void Restart(int) {
     ResizeView();
 }
 
-void Exit(int code) { std::exit(code); }
+void Exit(int code) { EndProgram(code); }
 
 void Keyboard(unsigned char key, int, int) {
     // A toggle acts once per press of the key, however long it is held; the test's keys are
     // toggles or held drive keys, for which a repeat adds nothing either. Zoom, restart, the
     // bomb and the test list repeat while their key is held.
-    const bool repeat = heldKeys.Press(key);
+    const HeldKeys::Press press =
+        recordedPress ? *recordedPress : heldKeys.Pressed(EventKey(key), key);
+    recordedPress.reset();
+    const bool repeat = press == HeldKeys::Press::Repeat;
     switch (ShellKey(key)) {
-        case 27: Exit(0); break;
+        case 27:
+            // Only a press of its own quits: not a repeat of an Escape that closed the list or
+            // ended an edit, nor one that was down before the window had the focus.
+            if (press == HeldKeys::Press::New) {
+                Exit(0);
+            }
+            break;
         case 'z':
             viewZoom = b2Min(viewZoom * kZoomOutFactor, kMaxZoom);
             ResizeView();
@@ -250,9 +313,9 @@ void Keyboard(unsigned char key, int, int) {
 }
 
 void KeyboardUp(unsigned char key, int, int) {
-    heldKeys.Release(key);
+    const std::optional<unsigned char> pressedAs = heldKeys.Released(EventKey(key));
     if (test) {
-        test->KeyboardUp(key);
+        test->KeyboardUp(pressedAs.value_or(key));
     }
 }
 
@@ -365,24 +428,17 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     if (asked.width != opened.width || asked.height != opened.height) {
         ReshapeWithinDrawableSize(asked.width, asked.height);
     }
+    // Placed for the size it is about to have, not the one it opened with.
+    PlaceWindow(asked, std::min(asked.width, maxWindowSize[0]),
+                std::min(asked.height, maxWindowSize[1]));
     width = glutGet(GLUT_WINDOW_WIDTH);
     height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();
-    HeldKeys::UseDetectableAutoRepeat();
+    UseDetectableAutoRepeat();
     WatchWindow();
     WatchExitPaths();
 
     glutDisplayFunc(SimulationLoop);
-    // A close by the window manager ends the process with status 0, as the windowing library
-    // would just after, but while the window and its GL context still exist, so that the leak
-    // check at exit runs before the driver tears them down. The library's clean-up during any
-    // exit closes the window again and calls this once more: then it does nothing, so that
-    // exit runs once and keeps the status it was given.
-    glutCloseFunc([] {
-        if (!ExitUnderWay()) {
-            Exit(0);
-        }
-    });
     panel::SetReshapeFunc(Resize);
     panel::SetKeyboardFunc(Keyboard);
     panel::SetSpecialFunc(KeyboardSpecial);
@@ -392,6 +448,8 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
 
     panel::Create(mainWindow, {&settings, &settingsHz, &testSelection, testCount, Pause, SingleStep,
                                Restart, Exit});
+    glutKeyboardFunc(KeyPressed);
+    glutKeyboardUpFunc(KeyReleased);
 
     if (pacing == FramePacing::Timer) {
         glutTimerFunc(framePeriod, Timer, 0);

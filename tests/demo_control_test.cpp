@@ -3,7 +3,8 @@
 // each combination of held keys gives, four-wheel drive and camera following, and what paused
 // and single-stepped frames do to motors and particles. Real X key events through the shell
 // show the Shift and Ctrl releases clearing the drive, and a focus taken by another X client
-// letting go of the held keys.
+// letting go of the held keys, and a drive key let go under another layout or level stopping the
+// drive.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -346,6 +347,38 @@ TEST(DrivingByKeysWithTheTimer, LosingTheFocusLetsGoOfTheHeldKeys) {
     EXPECT_TRUE(PumpUntil([&] { return settings.pause == 0; }, kPatience)) << "the next p resumes";
     XDestroyWindow(display, other);
     XSync(display, False);
+}
+
+// A drive key let go while AltGr is held arrives as another character (ð under us altgr-intl);
+// after a switch to a second layout it arrives as a character the windowing library does not pass
+// at all (в under ru), so that no release callback comes. Either way the release lets go of what
+// the same key pressed, with no other key typed after it: the frame timer takes it in.
+TEST(DrivingByKeysWithTheTimer, ADriveKeyLetGoUnderAnotherLevelOrLayoutStopsTheDrive) {
+    constexpr int kPatience = 20000;  // ms
+    testing_support::StartShellForTest(nullptr, FramePacing::Timer);
+    ShellInput input;
+    auto& demo = dynamic_cast<tarvik_Kestover&>(*shell_state::CurrentTest());
+    struct Case {
+        const char* layout;   // setxkbmap's arguments
+        const char* release;  // xdotool's, with d held
+    };
+    const Case cases[] = {
+        {"-layout us -variant altgr-intl",
+         "keydown ISO_Level3_Shift keyup d keyup ISO_Level3_Shift"},
+        // xdotool sends a key symbol in the layout that has it: the release of d's key comes in
+        // the second layout, as after Alt+Shift switched to it.
+        {"-layout us,ru -option grp:alt_shift_toggle", "keyup Cyrillic_ve"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        ASSERT_TRUE(testing_support::SetKeyboardLayout(c.layout));
+        input.Xdotool("keydown d");
+        ASSERT_TRUE(PumpUntil([&] { return demo.m_controlState == tarvik_Kestover::kDriveRight; },
+                              kPatience));
+        input.Xdotool(c.release);
+        EXPECT_TRUE(PumpUntil([&] { return demo.m_controlState == 0; }, kPatience))
+            << "the car drives on by itself";
+    }
 }
 
 }  // namespace

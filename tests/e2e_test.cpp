@@ -23,6 +23,7 @@
 #include "support/x_session.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with names in the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 using testing_support::Box;
@@ -235,9 +236,47 @@ bool StillRunningAfter(RunningProgram& program, const std::function<void()>& key
     };
     const auto before = status();
     keys();
+    if (!program.Running()) {
+        return false;
+    }
     program.Key("4");
     Eventually([&] { return !program.Running() || status() != before; }, kPatience);
     return program.Running();
+}
+
+// Holds Escape down long enough for the X server to repeat it many times, sooner and faster than a
+// desk's keyboard would, to keep the hold short. `whileDown` runs just after the press.
+void HoldEscape(
+    const RunningProgram& program, const std::function<void()>& whileDown = [] {}) {
+    Display* display = testing_support::XConnection();
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 150, 30);
+    XSync(display, False);
+    program.KeyDown("Escape");
+    whileDown();
+    Sleep(0.8);
+    // Let go even when a repeat ended the program and its window is gone.
+    testing_support::RunXdotool(program.window(), "keyup Escape");
+}
+
+// A window of this process's own, mapped and viewable, that can take the keyboard focus.
+Window MapOtherWindow() {
+    Display* display = testing_support::XConnection();
+    const Window other =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 1400, 800, 100, 100, 0, 0, 0);
+    XMapWindow(display, other);
+    XSync(display, False);
+    Eventually([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, other, &attributes) &&
+               attributes.map_state == IsViewable;
+    });
+    return other;
+}
+
+void SetFocus(Window window) {
+    Display* display = testing_support::XConnection();
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
 }
 
 // The largest window the renderer draws, as a GL context of this process's own reports it.
@@ -392,6 +431,13 @@ TEST(EndToEnd, EveryGeometryOnTheCommandLineOpensAWindowThatDraws) {
         {"40000x40000", largest, largest, kAnywhere, kAnywhere, ""},
         {"65535x65535", largest, largest, kAnywhere, kAnywhere, ""},
         {"99999x600", largest, 600, kAnywhere, kAnywhere, ""},
+        // The corner of the window at the size it asked for, not at the size it opened with.
+        {"1600x900-0-0", 1600, 900, screenWidth - 1600, screenHeight - 900, ""},
+        // Negative positions, which the windowing library's own would drop.
+        {"+-50+100", kWidth, kHeight, -50, 100, ""},
+        {"4294967396x720", largest, kHeight, kAnywhere, kAnywhere, ""},
+        {"-1x-1", kWidth, kHeight, kAnywhere, kAnywhere,
+         kIgnored + "\"-1x-1\": not of the form WIDTHxHEIGHT+X+Y\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.geometry);
@@ -681,6 +727,45 @@ INSTANTIATE_TEST_SUITE_P(
                 program.Key("Escape");
             },
             0, nullptr},
+        // Held, Escape closes the list and does nothing more: its repeats are no new presses.
+        ExitPath{
+            "HeldEscapeOnlyClosesTheTestsList",
+            [](RunningProgram& program) {
+                const Box list =
+                    testing_support::FindPanel(program.Screenshot()).rows.front().boxes.front();
+                program.Click(list.CenterX(), list.CenterY());
+                ASSERT_TRUE(Eventually([&] { return TestsListOpen(program); }));
+                ASSERT_TRUE(StillRunningAfter(program, [&] { HoldEscape(program); }))
+                    << "a repeat of Escape quit";
+                EXPECT_FALSE(TestsListOpen(program));
+                program.Key("Escape");
+            },
+            0, nullptr},
+        ExitPath{"HeldEscapeOnlyEndsAnEdit",
+                 [](RunningProgram& program) {
+                     int x = 0;
+                     int y = 0;
+                     testing_support::ClickPoint(testing_support::FindPanel(program.Screenshot()),
+                                                 "Hertz", &x, &y);
+                     program.Click(x, y);
+                     ASSERT_TRUE(StillRunningAfter(program, [&] { HoldEscape(program); }))
+                         << "a repeat of Escape quit";
+                     program.Key("Escape");
+                 },
+                 0, nullptr},
+        // Pressed while another window had the focus and held as it comes back: the repeats that
+        // reach the program are no press of its own.
+        ExitPath{"EscapeDownBeforeTheFocusCameDoesNotQuit",
+                 [](RunningProgram& program) {
+                     const Window other = MapOtherWindow();
+                     SetFocus(other);
+                     ASSERT_TRUE(StillRunningAfter(program, [&] {
+                         HoldEscape(program, [] { SetFocus(PointerRoot); });
+                     })) << "a repeat of Escape quit";
+                     XDestroyWindow(testing_support::XConnection(), other);
+                     program.Key("Escape");
+                 },
+                 0, nullptr},
         // The windowing library reports both chords as character 27, as it does Escape.
         ExitPath{"CtrlBracketAndCtrlThreeDoNotQuit",
                  [](RunningProgram& program) {
@@ -735,6 +820,37 @@ TEST(EndToEnd, WithStderrClosedAWindowDestroyedByAnotherClientStillEndsIt) {
     ASSERT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
     program.Xdotool("windowclose %w");
     EXPECT_EQ(program.WaitForExit(kPatience), 1);
+}
+
+// On a server with one client slot left, the program still watches its window: the one connection
+// it has is enough. Here a hidden window destroyed by another client (this process, which holds
+// the other slots), which only the watch can tell of, ends it with its status and line, and
+// nothing else is said.
+TEST(EndToEnd, WithOneConnectionSlotLeftTheWindowIsStillWatched) {
+    testing_support::UsePrivateDisplay({"-maxclients", "64"});
+    Display* display = testing_support::XConnection();
+    std::vector<Display*> held;
+    while (Display* connection = XOpenDisplay(DisplayString(display))) {
+        held.push_back(connection);
+    }
+    ASSERT_FALSE(held.empty());
+    XCloseDisplay(held.back());  // the program's slot
+    held.pop_back();
+
+    testing_support::Launch launch;
+    launch.keepErrorOutput = true;
+    RunningProgram program({}, KESTOVER_PROGRAM, launch);
+    ASSERT_TRUE(Eventually([&] { return ShowsScene(program.Screenshot()); }));
+    XUnmapWindow(display, program.window());
+    XSync(display, False);
+    Sleep(0.3);  // hidden for a few frames
+    XDestroyWindow(display, program.window());
+    XSync(display, False);
+    EXPECT_EQ(program.WaitForExit(kPatience), 1);
+    EXPECT_EQ(program.ErrorOutput(), std::string(kWindowDestroyed) + "\n");
+    for (Display* connection : held) {
+        XCloseDisplay(connection);
+    }
 }
 
 // A left-button drag whose pointer crosses the window's edge hundreds of times, then Escape. The

@@ -517,7 +517,7 @@ std::vector<int> PanelPixels(const Image& image) {
 // On a screen taller than the renderer's largest texture the panel's picture, as tall as the
 // screen, cannot be made: the real program then draws its panel as it does without the caches.
 TEST(DrawCaches, OnAScreenTallerThanTheLargestTextureThePanelIsDrawnAsWithoutThem) {
-    testing_support::UsePrivateDisplay("1300x17000x24");
+    testing_support::UsePrivateDisplay({"-screen", "0", "1300x17000x24"});
     std::vector<int> uncached;
     {
         testing_support::Launch launch;

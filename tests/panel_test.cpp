@@ -42,6 +42,7 @@
 #include "support/program.h"
 #include "support/recording_test.h"
 #include "support/shell_input.h"
+#include "support/x_session.h"
 
 // Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
 #include <GL/glx.h>
@@ -639,6 +640,19 @@ TEST_F(PanelInput, KeysRightAfterAClickIntoAFieldGoToTheField) {
         SendAtOnce(At(field) + "click 1 key --delay 0 6 0 Return");
         EXPECT_EQ(CurrentSettings().hz, 60.0f);
     }
+}
+
+// The minus sign U+2212 typed as a user types it, with a layout that has it (AltGr+m on the
+// typographic level): the windowing library passes no character beyond Latin-1, so the shell takes
+// it from the X server. "−5" is -5, clamped to 0.
+TEST_F(PanelInput, AUnicodeMinusTypedOnTheKeyboardCountsAsMinus) {
+    ASSERT_TRUE(
+        testing_support::SetKeyboardLayout("-layout us -option misc:typo -option lv3:ralt_switch"));
+    const Box field = View().rows[RowOf("Pos Iters")].boxes.front();
+    SendAtOnce(At(field) + "click 1 key --delay 0 7 Return");
+    ASSERT_EQ(CurrentSettings().positionIterations, 7);
+    SendAtOnce(At(field) + "click 1 key --delay 0 U2212 5 Return");
+    EXPECT_EQ(CurrentSettings().positionIterations, 0) << "the minus sign dropped";
 }
 
 TEST_F(PanelInput, TwoPressesBetweenFramesBothCount) {

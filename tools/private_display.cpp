@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tools/child_process.h"
 
@@ -24,11 +26,19 @@ void Stop(pid_t* pid) {
 }
 
 // Starts a server and returns its display name; `serverPid` is its pid from then on.
-std::string StartServer(pid_t* serverPid, const char* screen) {
+std::string StartServer(pid_t* serverPid, const std::vector<std::string>& extraArguments = {}) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // Made before the fork: the child only closes, duplicates and executes.
+    const std::string fd = std::to_string(pipeFds[1]);
+    std::vector<const char*> arguments = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                          "1920x1080x24", "-nolisten",  "tcp",      "-noreset"};
+    for (const std::string& argument : extraArguments) {
+        arguments.push_back(argument.c_str());
+    }
+    arguments.push_back(nullptr);
     // The server goes when the process goes, however it ends.
     *serverPid = child_process::ForkBoundToThisProcess(SIGTERM);
     if (*serverPid == 0) {
@@ -40,9 +50,7 @@ std::string StartServer(pid_t* serverPid, const char* screen) {
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
         }
-        const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     close(pipeFds[1]);
@@ -65,9 +73,9 @@ pid_t displayServerPid = 0;
 
 }  // namespace
 
-const std::string& UsePrivateDisplay(const char* screen) {
-    static const std::string name = [screen] {
-        std::string display = StartServer(&displayServerPid, screen);
+const std::string& UsePrivateDisplay(const std::vector<std::string>& serverArguments) {
+    static const std::string name = [&] {
+        std::string display = StartServer(&displayServerPid, serverArguments);
         std::atexit([] { Stop(&displayServerPid); });
         setenv("DISPLAY", display.c_str(), 1);
         return display;
@@ -75,7 +83,7 @@ const std::string& UsePrivateDisplay(const char* screen) {
     return name;
 }
 
-PrivateServer::PrivateServer() : m_name(StartServer(&m_pid, kDefaultScreen)) {}
+PrivateServer::PrivateServer() : m_name(StartServer(&m_pid)) {}
 
 PrivateServer::~PrivateServer() { Stop(&m_pid); }
 

@@ -6,16 +6,14 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace private_display {
 
-// The screen a server has unless asked for another: width x height x depth, as Xvfb takes it.
-constexpr char kDefaultScreen[] = "1920x1080x24";
-
-// Starts the server on first use, with the screen asked for then, points DISPLAY at it for this
-// process and its children, and stops it when the process exits. Returns the display name, e.g.
-// ":7". Throws when the server does not start.
-const std::string& UsePrivateDisplay(const char* screen = kDefaultScreen);
+// Starts the server on first use, points DISPLAY at it for this process and its children, and
+// stops it when the process exits. Returns the display name, e.g. ":7". Throws when the server
+// does not start. Arguments for the server (e.g. "-maxclients", "64") count only on first use.
+const std::string& UsePrivateDisplay(const std::vector<std::string>& serverArguments = {});
 
 // One more server of the same kind, for a child that needs a display of its own beside this
 // process's (the benchmarks run two programs side by side). It ends with this process, or when

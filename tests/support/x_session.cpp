@@ -81,6 +81,13 @@ bool RunXdotool(Window window, const std::string& arguments) {
     return std::system(command.c_str()) == 0;
 }
 
+bool SetKeyboardLayout(const std::string& setxkbmapArguments) {
+    // setxkbmap returns once the server has taken the new keymap.
+    const std::string command = "setxkbmap -display " + std::string(DisplayString(XConnection())) +
+                                " " + setxkbmapArguments;
+    return std::system(command.c_str()) == 0;
+}
+
 void PlaceAtOrigin(Window window) {
     XMoveWindow(XConnection(), window, 0, 0);
     XSync(XConnection(), False);

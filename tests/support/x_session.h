@@ -29,6 +29,10 @@ Window FindProgramWindow(Display* display, const std::set<Window>& ignored = {})
 // window; false when xdotool failed.
 bool RunXdotool(Window window, const std::string& arguments);
 
+// Gives the display's keyboard another layout, e.g. "-layout us,ru": runs `setxkbmap ARGUMENTS`
+// on it and waits until the X server has it; false when setxkbmap failed.
+bool SetKeyboardLayout(const std::string& setxkbmapArguments);
+
 // Puts the window's top-left corner at the screen's origin, as a window manager would: with none,
 // a window asked for at (-1, -1) hangs one pixel off the screen and cannot be read whole.
 void PlaceAtOrigin(Window window);

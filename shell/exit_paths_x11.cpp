@@ -1,9 +1,10 @@
-#include "shell/exit_paths.h"
-
+#include <GL/freeglut.h>
 #include <GL/glx.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "shell/platform.h"
 
 namespace {
 
@@ -34,9 +35,22 @@ void WatchExitPaths() {
     display = glXGetCurrentDisplay();
     mainWindow = glXGetCurrentDrawable();
     previousHandler = XSetErrorHandler(HandleXError);
+
+    // A close by the window manager ends the process with status 0, as the windowing library
+    // would just after, but while the window and its GL context still exist, so that the leak
+    // check at exit runs before the driver tears them down. The library's clean-up during any
+    // exit closes the window again and calls this once more: then it does nothing, so that
+    // exit runs once and keeps the status it was given.
+    glutCloseFunc([] {
+        if (!ExitUnderWay()) {
+            EndProgram(0);
+        }
+    });
 }
 
 bool ExitUnderWay() { return exiting; }
+
+void EndProgram(int status) { std::exit(status); }
 
 void EndIfWindowDestroyed(bool destroyNotified) {
     if (windowLost || destroyNotified) {
