@@ -13,13 +13,17 @@ JOBS           ?= $(shell nproc)
 ARGS           ?=
 FRAMES         ?=
 PORT           ?= 8000
+RUNS           ?= 1
+SEEDS          ?= 1000:20
+EVENTS         ?= 50000
+FUZZ_PRESETS   ?= test sanitize
 MAKEFLAGS      += --no-print-directory
 export JOBS
 
 CTEST = ctest -j$(JOBS)
 
 .PHONY: all deps deps-web deps-web-tests build run screenshot package bench bench-web web serve test test-release \
-	test-sanitize soak clean
+	test-sanitize soak fuzz clean
 
 all: build
 
@@ -50,10 +54,11 @@ package: deps
 	@scripts/build.sh build
 	@cpack --preset build
 
-# The frame-budget benchmarks in the Release build, in a real window; not part of `make test`.
+# The frame-budget benchmarks in the Release build, in a real window, RUNS times (default once;
+# after several, each figure's spread); not part of `make test`.
 bench: deps
 	@scripts/build.sh test kestover_bench
-	@scripts/with-display.sh build-test/bench/kestover_bench
+	@scripts/bench.sh $(RUNS)
 
 # The program as a web page, build-web/index.html, and that folder served on this machine only.
 web: deps-web
@@ -83,6 +88,16 @@ test-sanitize:
 soak: deps
 	@scripts/build.sh sanitize kestover-soak
 	@scripts/with-display.sh build-sanitize/tools/kestover-soak $(FRAMES)
+
+# Many fuzzer seeds at once, JOBS at a time, in the Release and the sanitizer build: SEEDS=FIRST:COUNT
+# seeds of EVENTS events each (FUZZ_PRESETS=test for the Release build alone); not part of
+# `make test`.
+fuzz: deps
+	@set -e; for preset in $(FUZZ_PRESETS); do \
+	    tree=build-$$preset; \
+	    scripts/build.sh $$preset fuzz_test; \
+	    scripts/fuzz.sh $$tree $(word 1,$(subst :, ,$(SEEDS))) $(word 2,$(subst :, ,$(SEEDS))) $(EVENTS); \
+	done
 
 clean:
 	rm -rf build build-test build-sanitize build-web

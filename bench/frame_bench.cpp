@@ -383,11 +383,14 @@ void PrintSummary() {
          kStartupBudget * 1000.0, false);
     line("shell start to first frame, in process", figures.shellStartup * 1000.0, " ms",
          kStartupBudget * 1000.0, false);
-    std::printf(
-        "summary: medians per frame: world step %.1f us, demo's own work %.1f us, whole "
-        "frame %.0f us, empty frame %.0f us\n",
-        figures.worldStep * 1e6, figures.demoWork * 1e6, figures.frame * 1e6,
-        figures.emptyFrame * 1e6);
+    // Medians per frame, without a goal, in the goals' format.
+    auto figure = [](const char* name, double value) {
+        std::printf("summary: %-40s %8.3f\n", name, value);
+    };
+    figure("world step, median (us)", figures.worldStep * 1e6);
+    figure("demo's own work, median (us)", figures.demoWork * 1e6);
+    figure("whole frame, median (us)", figures.frame * 1e6);
+    figure("empty frame, median (us)", figures.emptyFrame * 1e6);
     PrintSideBySideSummary();
     std::printf(
         "summary: a row's Time is the mean over its frames; its counters (_us, _share, x_) and "

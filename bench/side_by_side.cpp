@@ -3,9 +3,11 @@
 // with the drawing's caches off; each on its own private X server, each program and each server
 // pinned to a core of its own. All are left idle, then driven by real key events ('d' held,
 // through XTest) for a fixed time; the CPU time of each program and its X server is read from
-// /proc over the same stretch of time. The summary gives the program's CPU as a ratio to the
-// empty program's, idle and driving, and the frames of its first drive (from the clear to the
-// swap) against its median idle frame.
+// /proc over the same stretch of time, with the program's page faults. The summary gives the
+// program's CPU as a ratio to the empty program's, idle and driving, its page faults per frame,
+// and the frames of its first drive (from the clear to the swap) against its median idle frame:
+// by the CPU time each frame took, which a frame pre-empted by other work on the machine does
+// not inflate, and, for the record, by the wall clock.
 #include "bench/side_by_side.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +46,8 @@ constexpr double kSettleSeconds = 2.0;  // after the windows show, before anythi
 constexpr double kIdleSeconds = 8.0;
 constexpr double kDriveSeconds = 8.0;
 constexpr double kCpuRatioGoal = 2.0;
-constexpr double kDriveFrameGoal = 1.8;  // a first drive's frame against the median idle frame
+// A first drive's frame against the median idle frame, both by the CPU time they took.
+constexpr double kDriveFrameGoal = 1.8;
 constexpr char kEmptyTitle[] = "empty frame";
 constexpr char kProgramTitle[] = "Box2D Version";
 
@@ -59,16 +62,26 @@ struct Results {
     double driveRatio = NAN;
     double idleProgramRatio = NAN;  // the programs alone
     double driveProgramRatio = NAN;
-    double idleFrame = NAN;  // median, seconds
+    double idleFaultsPerFrame = NAN;  // the program's minor page faults
+    double driveFaultsPerFrame = NAN;
+    double idleFrame = NAN;  // median, seconds of wall clock
     double driveMedianFrame = NAN;
     double driveLongestFrame = NAN;
+    double idleFrameCpu = NAN;  // median, seconds of the process's CPU time
+    double driveMedianFrameCpu = NAN;
+    double driveLongestFrameCpu = NAN;
 };
 Results cached;
 Results uncached;
 int cores[kCores];
 
-// User and system time of every thread of the process so far, in seconds.
-double CpuSeconds(pid_t pid) {
+// What /proc says a process has used so far, every thread of it.
+struct Usage {
+    double cpuSeconds;  // user and system time
+    double minorFaults;
+};
+
+Usage UsageOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // The command name in parentheses may hold spaces; the fields after it are plain numbers.
@@ -83,9 +96,9 @@ double CpuSeconds(pid_t pid) {
         fields.push_back(text.substr(at, end - at));
         at = end == std::string::npos ? text.size() : end + 1;
     }
-    // After the name: state (field 3 of the file) ... utime (14), stime (15).
+    // After the name: state (field 3 of the file) ... minflt (10) ... utime (14), stime (15).
     const double ticks = std::stod(fields.at(11)) + std::stod(fields.at(12));
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {ticks / static_cast<double>(sysconf(_SC_CLK_TCK)), std::stod(fields.at(7))};
 }
 
 void PinThreads(pid_t pid, int core) {
@@ -172,8 +185,8 @@ public:
         }
     }
 
-    double CpuSeconds() const { return ::CpuSeconds(m_pid); }
-    double ServerCpuSeconds() const { return ::CpuSeconds(m_server.pid()); }
+    Usage ProgramUsage() const { return UsageOf(m_pid); }
+    double ServerCpuSeconds() const { return UsageOf(m_server.pid()).cpuSeconds; }
 
     // Real key events through the server's XTest extension, to the focused window; "%w" stands
     // for the program's window.
@@ -210,31 +223,49 @@ int64_t Nanoseconds(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// The durations, in seconds, of the frames that started in [from, to).
-std::vector<double> FramesBetween(const std::string& records, Clock::time_point from,
-                                  Clock::time_point to) {
-    std::vector<double> durations;
+// The frames that started in [from, to): how long each took, in seconds, by the wall clock and
+// by the CPU time of the program, as it records them (start, end, CPU; nanoseconds).
+struct Frames {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+Frames FramesBetween(const std::string& records, Clock::time_point from, Clock::time_point to) {
+    Frames frames;
     const int64_t first = Nanoseconds(from);
     const int64_t last = Nanoseconds(to);
-    for (size_t at = 0; at + 2 * sizeof(int64_t) <= records.size(); at += 2 * sizeof(int64_t)) {
-        int64_t frame[2];
+    int64_t frame[3];
+    for (size_t at = 0; at + sizeof frame <= records.size(); at += sizeof frame) {
         std::memcpy(frame, records.data() + at, sizeof frame);
         if (frame[0] >= first && frame[0] < last) {
-            durations.push_back(static_cast<double>(frame[1] - frame[0]) * 1e-9);
+            frames.wall.push_back(static_cast<double>(frame[1] - frame[0]) * 1e-9);
+            frames.cpu.push_back(static_cast<double>(frame[2]) * 1e-9);
         }
     }
-    return durations;
+    return frames;
 }
 
-// CPU seconds of a program and of its server over one stretch of time.
+double Longest(const std::vector<double>& values) {
+    return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
+}
+
+// CPU seconds of a program and of its server, and the program's page faults, over one stretch of
+// time.
 struct Cpu {
     double program = 0.0;
     double server = 0.0;
+    double faults = 0.0;
 };
 
+Cpu Now(const SideProgram& program) {
+    const Usage usage = program.ProgramUsage();
+    return {usage.cpuSeconds, program.ServerCpuSeconds(), usage.minorFaults};
+}
+
 Cpu Measure(const SideProgram& program, Cpu* before) {
-    const Cpu now{program.CpuSeconds(), program.ServerCpuSeconds()};
-    const Cpu spent{now.program - before->program, now.server - before->server};
+    const Cpu now = Now(program);
+    const Cpu spent{now.program - before->program, now.server - before->server,
+                    now.faults - before->faults};
     *before = now;
     return spent;
 }
@@ -247,7 +278,7 @@ struct Stretch {
 
     explicit Stretch(std::vector<SideProgram*> all) : programs(std::move(all)) {
         for (const SideProgram* program : programs) {
-            before.push_back({program->CpuSeconds(), program->ServerCpuSeconds()});
+            before.push_back(Now(*program));
         }
     }
     std::vector<Cpu> Take() {
@@ -266,11 +297,16 @@ void Compare(const Cpu& emptyIdle, const Cpu& emptyDrive, const Cpu& idle, const
     results->driveRatio = (drive.program + drive.server) / (emptyDrive.program + emptyDrive.server);
     results->idleProgramRatio = idle.program / emptyIdle.program;
     results->driveProgramRatio = drive.program / emptyDrive.program;
-    results->idleFrame = Median(FramesBetween(frames, idleStart, driveStart));
-    const std::vector<double> driving = FramesBetween(frames, driveStart, driveEnd);
-    results->driveMedianFrame = Median(driving);
-    results->driveLongestFrame =
-        driving.empty() ? NAN : *std::max_element(driving.begin(), driving.end());
+    const Frames idling = FramesBetween(frames, idleStart, driveStart);
+    const Frames driving = FramesBetween(frames, driveStart, driveEnd);
+    results->idleFaultsPerFrame = idle.faults / static_cast<double>(idling.wall.size());
+    results->driveFaultsPerFrame = drive.faults / static_cast<double>(driving.wall.size());
+    results->idleFrame = Median(idling.wall);
+    results->driveMedianFrame = Median(driving.wall);
+    results->driveLongestFrame = Longest(driving.wall);
+    results->idleFrameCpu = Median(idling.cpu);
+    results->driveMedianFrameCpu = Median(driving.cpu);
+    results->driveLongestFrameCpu = Longest(driving.cpu);
 }
 
 void BM_SideBySide(benchmark::State& state) {
@@ -307,7 +343,8 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["idle_x_empty"] = cached.idleRatio;
     state.counters["drive_x_empty"] = cached.driveRatio;
     state.counters["idle_frame_us"] = cached.idleFrame * 1e6;
-    state.counters["drive_longest_x_idle"] = cached.driveLongestFrame / cached.idleFrame;
+    state.counters["idle_faults_per_frame"] = cached.idleFaultsPerFrame;
+    state.counters["drive_longest_cpu_x_idle"] = cached.driveLongestFrameCpu / cached.idleFrameCpu;
 }
 BENCHMARK(BM_SideBySide)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -320,21 +357,27 @@ void PrintSideBySideSummary() {
     };
     line("CPU with X server / empty program, idle", cached.idleRatio, kCpuRatioGoal);
     line("CPU with X server / empty program, drive", cached.driveRatio, kCpuRatioGoal);
-    line("first drive: median frame / idle frame", cached.driveMedianFrame / cached.idleFrame,
+    line("first drive: median frame CPU / idle", cached.driveMedianFrameCpu / cached.idleFrameCpu,
          kDriveFrameGoal);
-    line("first drive: longest frame / idle frame", cached.driveLongestFrame / cached.idleFrame,
+    line("first drive: longest frame CPU / idle", cached.driveLongestFrameCpu / cached.idleFrameCpu,
          kDriveFrameGoal);
-    auto details = [](const char* name, const Results& results) {
-        std::printf(
-            "summary: %s: with its X server %.2f x idle, %.2f x driving; alone %.2f x idle, "
-            "%.2f x driving; frames from clear to swap: idle median %.0f us, first drive "
-            "median %.0f us, longest %.0f us\n",
-            name, results.idleRatio, results.driveRatio, results.idleProgramRatio,
-            results.driveProgramRatio, results.idleFrame * 1e6, results.driveMedianFrame * 1e6,
-            results.driveLongestFrame * 1e6);
+    // Figures without a goal, one a line in the goals' format, so that the spread of several
+    // runs can be read off them alike.
+    auto figure = [](const char* name, double value) {
+        std::printf("summary: %-40s %8.3f\n", name, value);
     };
-    details("the program", cached);
-    details("the program, caches off", uncached);
+    figure("caches off: CPU with X server, idle", uncached.idleRatio);
+    figure("caches off: CPU with X server, drive", uncached.driveRatio);
+    figure("program alone / empty program, idle", cached.idleProgramRatio);
+    figure("program alone / empty program, drive", cached.driveProgramRatio);
+    figure("caches off: program alone, idle", uncached.idleProgramRatio);
+    figure("caches off: program alone, drive", uncached.driveProgramRatio);
+    figure("page faults per frame, idle", cached.idleFaultsPerFrame);
+    figure("page faults per frame, drive", cached.driveFaultsPerFrame);
+    figure("idle frame CPU, median (us)", cached.idleFrameCpu * 1e6);
+    figure("first drive: longest frame CPU (us)", cached.driveLongestFrameCpu * 1e6);
+    figure("idle frame wall clock, median (us)", cached.idleFrame * 1e6);
+    figure("first drive: longest frame wall / idle", cached.driveLongestFrame / cached.idleFrame);
     std::printf(
         "summary: side by side, each on its own Xvfb, %.0f s idle then %.0f s with 'd' held, "
         "against the empty GLUT program; cores %d, %d (empty program, its server), %d, %d "

@@ -1,13 +1,15 @@
 // The program as a user runs it (the shell, its 16 ms timer, the windowing library's event loop),
-// with a clock around each frame: from its clear to its swap. On SIGTERM it writes the frames to
-// standard output, as pairs of 64-bit steady-clock nanoseconds (start, end), and ends. The side
-// by side benchmark runs it on a private X server and reads them.
+// with clocks around each frame: from its clear to its swap. On SIGTERM it writes the frames to
+// standard output, each as three 64-bit nanosecond counts (its start and end on the steady clock,
+// and the CPU time the process spent in it, all its threads), and ends. The side by side
+// benchmark runs it on a private X server and reads them.
 #include <GL/freeglut.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 #include "shell/shell.h"
 
@@ -16,6 +18,7 @@ namespace {
 struct FrameTimes {
     int64_t start;
     int64_t end;
+    int64_t cpu;
 };
 
 // About 25 minutes of frames; later frames are not recorded.
@@ -29,11 +32,19 @@ int64_t Now() {
         .count();
 }
 
+// A frame's wall-clock time includes any time the process was pre-empted; its CPU time does not.
+int64_t ProcessCpu() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void TimedSimulationLoop() {
     const int64_t start = Now();
+    const int64_t cpuStart = ProcessCpu();
     SimulationLoop();
     if (frameCount < kFrameCapacity) {
-        frames[frameCount] = {start, Now()};
+        frames[frameCount] = {start, Now(), ProcessCpu() - cpuStart};
         frameCount = frameCount + 1;
     }
 }

@@ -20,8 +20,9 @@
 #include "harness/test.h"
 
 struct simpleParticle {
-    b2Body* body;  // dynamic circle owned by the world
-    float life;    // remaining life and drawing alpha; drawn only while above 0
+    b2Body* body;   // dynamic circle owned by the world
+    float life;     // remaining life and drawing alpha; drawn only while above 0
+    int slot = -1;  // its index in the pool once it is in it
 };
 
 enum _particleType {
@@ -87,7 +88,15 @@ public:
     private:
         std::vector<b2Contact*> m_contacts;
     };
-    using ParticleSet = std::set<simpleParticle*>;
+    // The kind sets order their records by their slot in the pool, not by address: the heap
+    // lays them out differently from run to run, and the order they are drawn in decides the
+    // pixels where particles overlap.
+    struct PoolOrder {
+        bool operator()(const simpleParticle* a, const simpleParticle* b) const {
+            return a->slot < b->slot;
+        }
+    };
+    using ParticleSet = std::set<simpleParticle*, PoolOrder>;
 
     // One material pair: which contacts are of it, the set that keeps them while they touch, and
     // the kind of particle sliding throws.

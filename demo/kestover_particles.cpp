@@ -58,6 +58,7 @@ void tarvik_Kestover::spawnParticle(_particleType type, b2Vec2 position, b2Vec2 
     int index = m_nextParticleIndex;
     if (static_cast<int>(m_particlePool.size()) < kMaxParticles) {
         m_particlePool.push_back(createParticle());
+        m_particlePool.back()->slot = index;
         ++m_nextParticleIndex;
     } else {
         index %= kMaxParticles;

@@ -132,6 +132,10 @@ int FreeImage() {
     }
     ImageSlot image;
     image.texture = NewCacheTexture(kImageWidth, kImageHeight);
+    if (image.texture == 0) {
+        state.usable = false;
+        return -1;
+    }
     glGenFramebuffers(1, &image.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, image.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image.texture, 0);

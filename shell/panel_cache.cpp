@@ -11,7 +11,8 @@
 //
 // The texture is made once, as tall as the screen and wider than the panel, and never replaced,
 // though windows are resized often (see NewCacheTexture). A panel taller than the screen is drawn
-// as triangles.
+// as triangles, and so is every panel when the texture cannot be made (a screen taller than the
+// renderer's largest texture).
 #include "shell/panel_cache.h"
 
 #include <GL/freeglut.h>
@@ -73,8 +74,9 @@ struct PixelRect {
 // The picture and the draw data it was taken of: everything the module remembers.
 struct Picture {
     GLuint texture = 0;
-    int textureHeight = 0;  // the screen's; the picture is the texture's bottom-left corner
-    long framesDrawn = 0;   // frames that put the picture back
+    bool textureRefused = false;  // the renderer could not make it: no picture is ever taken
+    int textureHeight = 0;        // the screen's; the picture is the texture's bottom-left corner
+    long framesDrawn = 0;         // frames that put the picture back
     bool taken = false;
     PixelRect rect;
     ImVec2 displayPos;
@@ -150,12 +152,21 @@ bool SameAsPicture(const ImDrawData& drawData, const PixelRect& rect) {
     return true;
 }
 
+// Whether there is a texture to hold the picture, made on the first call; asked once, since its
+// size never changes.
+bool TextureMade() {
+    if (picture.texture == 0 && !picture.textureRefused) {
+        glPushAttrib(GL_TEXTURE_BIT);
+        picture.texture = NewCacheTexture(kTextureWidth, TextureHeight());
+        glPopAttrib();
+        picture.textureRefused = picture.texture == 0;
+    }
+    return picture.texture != 0;
+}
+
 // Copies the window's pixels, just drawn, into the texture, and keeps the draw data they came from.
 void TakePicture(const ImDrawData& drawData, const PixelRect& rect) {
     glPushAttrib(GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
-    if (picture.texture == 0) {
-        picture.texture = NewCacheTexture(kTextureWidth, TextureHeight());
-    }
     glBindTexture(GL_TEXTURE_2D, picture.texture);
     glReadBuffer(GL_BACK);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.x, rect.y, rect.width, rect.height);
@@ -236,8 +247,8 @@ void DrawPicture(const ImDrawData& drawData) {
 
 void Render(ImDrawData* drawData, const WindowRect& window) {
     PixelRect rect;
-    const bool cacheable =
-        DrawCachesEnabled() && drawData->CmdListsCount == 1 && OwnPixels(*drawData, window, &rect);
+    const bool cacheable = DrawCachesEnabled() && drawData->CmdListsCount == 1 &&
+                           OwnPixels(*drawData, window, &rect) && TextureMade();
     if (cacheable && SameAsPicture(*drawData, rect)) {
         DrawPicture(*drawData);
         ++picture.framesDrawn;

@@ -6,6 +6,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <X11/keysym.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -382,7 +383,25 @@ void MouseMotion(int x, int y) {
     }
 }
 
+namespace {
+
+// The C library gives freed memory at the top of the heap back to the system once more than the
+// trim threshold is free, and a frame frees and allocates again about that much: every frame
+// shrank the heap and grew it back, some 30 page faults and a few brk calls each. A threshold no
+// frame reaches keeps the memory; the mmap threshold is fixed too, since setting the trim
+// threshold stops the library from raising it, and the frame's large blocks would otherwise
+// become an mmap and munmap each.
+void KeepFreedHeap() {
+    constexpr int kTrimThreshold = 64 << 20;
+    constexpr int kMmapThreshold = 32 << 20;  // the library's largest
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
+
+}  // namespace
+
 void StartShell(int* argc, char** argv, FramePacing pacing) {
+    KeepFreedHeap();
     OpenClosedStandardDescriptors();
     testCount = 0;
     while (g_testEntries[testCount].create != nullptr) {

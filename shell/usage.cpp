@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,7 +57,8 @@ The control panel on the right edits the stepping, the solver switches and what 
 control explains itself in a tooltip while the pointer rests on it.
 
 Exit status: 0 when quit (Escape, "Quit", closing the window); 1 when the X display cannot be
-opened, the connection to it is lost or another client destroys the window.
+opened, the connection to it is lost or another client destroys the window, or when this help
+or the version cannot be written.
 
 )");
     const std::filesystem::path readme = InstalledReadme();
@@ -76,11 +78,11 @@ std::optional<int> Answer(int argc, char** argv) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
             PrintHelp();
-            return 0;
+            return OutputWritten("kestover") ? 0 : 1;
         }
         if (std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-V") == 0) {
             PrintVersion("kestover");
-            return 0;
+            return OutputWritten("kestover") ? 0 : 1;
         }
     }
     return std::nullopt;
@@ -91,6 +93,21 @@ void PrintVersion(const char* program) {
     // The record of the physics library actually linked, read at run time.
     std::printf("Box2D %d.%d.%d\n", b2_version.major, b2_version.minor, b2_version.revision);
     std::printf("Copyright (c) 2026 the Kestover developers; MIT licence.\n");
+}
+
+bool OutputWritten(const char* program) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    // errno names the reason when this flush failed; a failure of an earlier write, kept only in
+    // the stream's error flag, has none left to name.
+    if (errno != 0) {
+        std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
+    } else {
+        std::fprintf(stderr, "%s: write error\n", program);
+    }
+    return false;
 }
 
 }  // namespace usage

@@ -7,12 +7,18 @@
 namespace usage {
 
 // When an argument asks for help (--help, -h) or the version (--version, -V), prints the answer
-// on standard output and gives the exit status, 0; otherwise nothing, and the whole command line
-// is the windowing library's.
+// on standard output and gives the exit status: 0, or 1 when the answer could not be written;
+// otherwise nothing, and the whole command line is the windowing library's.
 std::optional<int> Answer(int argc, char** argv);
 
 // "PROGRAM VERSION" and the physics library's version record, as --version prints them; the
 // tools beside the program answer their own --version with it.
 void PrintVersion(const char* program);
+
+// Whether everything printed on standard output so far has been written: flushes it and, when it
+// fails, says so on stderr in one line, "PROGRAM: write error: REASON", as the standard
+// tools do. A program whose output is its result ends with a non-zero status when it is false,
+// so that output cut short (a full disk, a reader gone) never passes for a whole one.
+bool OutputWritten(const char* program);
 
 }  // namespace usage

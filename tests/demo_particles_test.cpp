@@ -128,6 +128,42 @@ TEST(Particles, ReusedRecordMovesToItsNewKindSetAndPlace) {
     EXPECT_TRUE(EachRecordInOneKindSet(*demo));
 }
 
+// The kind sets keep their records, and so age and draw them, in the pool's order whatever the
+// heap gave them, so that overlapping particles come out the same in every run. Blocks of a
+// record's size freed lowest address first are handed out again highest first: the records made
+// next lie in the heap against the pool's order.
+TEST(Particles, KindSetsHoldTheirRecordsInThePoolsOrderWhateverTheirAddresses) {
+    auto demo = NewDemo();
+    std::vector<std::unique_ptr<simpleParticle>> blocks(40);
+    for (auto& block : blocks) {
+        block = std::make_unique<simpleParticle>();
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (auto& block : blocks) {
+        block.reset();
+    }
+    for (int spawn = 0; spawn < 150; ++spawn) {
+        demo->spawnParticle(kKinds[spawn % 3], b2Vec2(-50.0f + 0.25f * spawn, 5.0f), kStill, kStill,
+                            2.0f);
+    }
+    auto slotOf = [&](const simpleParticle* particle) {
+        for (size_t slot = 0; slot < demo->m_particlePool.size(); ++slot) {
+            if (demo->m_particlePool[slot].get() == particle) {
+                return static_cast<int>(slot);
+            }
+        }
+        return -1;
+    };
+    for (const ParticleKind& kind : kParticleKinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<int> slots;
+        for (const simpleParticle* particle : (*demo).*kind.particles) {
+            slots.push_back(slotOf(particle));
+        }
+        EXPECT_TRUE(std::is_sorted(slots.begin(), slots.end())) << testing::PrintToString(slots);
+    }
+}
+
 TEST(Particles, LifeIsThreeTenthsOfTheStrengthAtMostOne) {
     struct Case {
         float strength;

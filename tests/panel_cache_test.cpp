@@ -1,7 +1,14 @@
-// The drawing's caches change no pixel: the same paused states, reached by the same steps in two
-// processes of the shell, one with the caches on and one with them off (KESTOVER_DRAW_CACHE=0),
-// give the same picture, pixel for pixel. With the caches on, the states in which the panel's
-// window is drawn alone are drawn from the panel's picture; a tooltip or an open list is not.
+// The drawing's caches change the picture by no more than the software renderer's own rounding:
+// the same states, reached by the same steps in two processes of the shell, one with the caches
+// on and one with them off (KESTOVER_DRAW_CACHE=0), give every pixel within 1 level. Not exactly
+// the same: llvmpipe rasterises in 64 × 64 pixel tiles and blends a tile a triangle covers wholly
+// by another path than a tile it covers in part, 1 level apart for the same half-alpha fill; the
+// panel's quad, where it stands for the panel's triangles, changes which tiles the translucent
+// ground next to the panel covers wholly in some zoom and pan states. The states are paused ones
+// of the panel (tooltips, lists, editing, overlays), a sweep of zoom and pan, and driving frames
+// with particles alive, each driving stretch a fixed number of frames so that both processes
+// step alike. With the caches on, the states in which the panel's window is drawn alone are drawn
+// from the panel's picture; a tooltip or an open list is not.
 #include "shell/panel_cache.h"
 
 #include <GL/freeglut.h>
@@ -14,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +32,15 @@
 #include <string>
 #include <vector>
 
+#include "demo/kestover.h"
 #include "harness/test.h"
 #include "shell/shell.h"
 #include "support/demo_run.h"
 #include "support/gl_window.h"
 #include "support/image.h"
 #include "support/panel_view.h"
+#include "support/private_display.h"
+#include "support/program.h"
 #include "support/shell_input.h"
 #include "tools/child_process.h"
 
@@ -67,6 +78,8 @@ using testing_support::Rgb;
 namespace {
 
 constexpr int kSettlingSteps = 40;  // single steps before the first picture: the car lands
+// How far a cached picture may be from the uncached one, in levels of each channel.
+constexpr int kRenderersRounding = 1;
 
 // The shell in a child process, brought from state to state as a user would bring it.
 class Session {
@@ -140,6 +153,39 @@ public:
     static bool SecondWindow() { return ImGui::GetDrawData()->CmdListsCount > 1; }
     static bool Editing() { return ImGui::GetIO().WantTextInput; }
 
+    // Presses a key of the view `times` times, each a real key event, each waited for until the
+    // view has moved. Paused, the frames that wait step nothing.
+    void MoveView(const std::string& key, int times) const {
+        for (int i = 0; i < times; ++i) {
+            const float zoom = shell_state::ViewZoom();
+            const b2Vec2 centre = Settings().viewCenter;
+            Key(key,
+                [&] { return shell_state::ViewZoom() != zoom || Settings().viewCenter != centre; });
+        }
+    }
+    // A toggle of the demo ('f'), a real key event, waited for by its effect.
+    void ToggleFollowing() const {
+        const bool before = g_followCar;
+        Key("f", [&] { return g_followCar != before; });
+    }
+    // Unpaused for exactly `frames` frames, then paused again: the same steps in both
+    // processes, whatever the time between frames.
+    static void Steps(int frames) {
+        Settings().pause = 0;
+        Frames(frames);
+        Settings().pause = 1;
+    }
+    // The driving states are of particles in the air.
+    static void ExpectParticles() {
+        const auto* demo = dynamic_cast<const tarvik_Kestover*>(shell_state::CurrentTest());
+        for (const auto& particle : demo->m_particlePool) {
+            if (particle->life > 0.0f) {
+                return;
+            }
+        }
+        throw std::runtime_error("no particles alive while driving");
+    }
+
 private:
     std::unique_ptr<testing_support::ShellInput> m_screen;
 };
@@ -155,6 +201,64 @@ struct State {
 const std::vector<State>& States() {
     static const std::vector<State> states = {
         {"panel idle", [](Session&) {}, true},
+        // A sweep of zoom and pan with the camera still, the panel drawn alone.
+        {"following off, the view at home",
+         [](Session& session) {
+             session.ToggleFollowing();
+             session.Key("Home", [] { return shell_state::ViewZoom() == 1.0f; });
+         },
+         true},
+        {"zoomed in 10 times", [](Session& session) { session.MoveView("x", 10); }, true},
+        {"zoomed in 20 times", [](Session& session) { session.MoveView("x", 10); }, true},
+        // From the 38th press on the view is as close as it goes.
+        {"zoomed in all the way", [](Session& session) { session.MoveView("x", 18); }, true},
+        {"zoomed in, panned down 20", [](Session& session) { session.MoveView("Down", 20); }, true},
+        {"zoomed in, panned down 40", [](Session& session) { session.MoveView("Down", 20); }, true},
+        {"zoomed in, panned down 40 and left 25",
+         [](Session& session) { session.MoveView("Left", 25); }, true},
+        {"zoomed out 45 times from there", [](Session& session) { session.MoveView("z", 45); },
+         true},
+        // Driving frames, the camera following the car, with particles in the air.
+        {"driving, following the car",
+         [](Session& session) {
+             session.Key("Home", [] { return shell_state::ViewZoom() == 1.0f; });
+             session.ToggleFollowing();
+             Keyboard('d', 0, 0);
+             Session::Steps(150);
+             Session::ExpectParticles();
+             Session::Settings().pause = 0;  // the two frames of the picture step too
+         },
+         true},
+        {"paused while driving",
+         [](Session&) {
+             Session::Settings().pause = 1;
+             Session::ExpectParticles();
+         },
+         true},
+        {"driving, zoomed in 15 times",
+         [](Session& session) {
+             session.MoveView("x", 15);
+             Session::Steps(20);
+             Session::Settings().pause = 0;
+         },
+         true},
+        // Braking hard at speed: the locked wheels throw smoke.
+        {"braking, following off, panned down 10 and right 12",
+         [](Session& session) {
+             Session::Settings().pause = 1;
+             session.ToggleFollowing();
+             session.MoveView("Down", 10);
+             session.MoveView("Right", 12);
+             KeyboardUp('d', 0, 0);
+             Keyboard('s', 0, 0);
+             Session::Steps(20);
+             Session::ExpectParticles();
+             KeyboardUp('s', 0, 0);
+             Session::Settings().pause = 0;
+         },
+         true},
+        // Paused again: the states after this one wait on frames that must not step.
+        {"paused after braking", [](Session&) { Session::Settings().pause = 1; }, true},
         {"a tooltip showing",
          [](Session& session) {
              int x = 0;
@@ -352,7 +456,7 @@ int ExitStatus(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(DrawCaches, EveryPixelIsTheSameWithTheCachesOnAndOff) {
+TEST(DrawCaches, EveryPixelIsWithinTheRenderersRoundingWithTheCachesOnAndOff) {
     int cachedFd = -1;
     int uncachedFd = -1;
     const pid_t cachedChild = StartCapture(true, &cachedFd);
@@ -376,22 +480,67 @@ TEST(DrawCaches, EveryPixelIsTheSameWithTheCachesOnAndOff) {
         int differing = 0;
         int firstX = -1;
         int firstY = -1;
+        int largest = 0;
         for (int y = 0; y < on.height; ++y) {
             for (int x = 0; x < on.width; ++x) {
                 const Rgb a = on.At(x, y);
                 const Rgb b = off.At(x, y);
-                if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                const int difference =
+                    std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                if (difference > kRenderersRounding) {
                     if (differing++ == 0) {
                         firstX = x;
                         firstY = y;
                     }
                 }
+                largest = std::max(largest, difference);
             }
         }
-        EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
+        EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY << "; up to " << largest
+                                << " levels apart";
     }
     // The pictures are of the states named: the last one is of the resized window.
     EXPECT_EQ(cached.back().image.width, 1000);
+}
+
+// The panel's pixels, from its border to the window's right edge, top to bottom.
+std::vector<int> PanelPixels(const Image& image) {
+    std::vector<int> pixels;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = testing_support::PanelLeft(image); x < image.width; ++x) {
+            const Rgb pixel = image.At(x, y);
+            pixels.push_back((pixel.r << 16) | (pixel.g << 8) | pixel.b);
+        }
+    }
+    return pixels;
+}
+
+// On a screen taller than the renderer's largest texture the panel's picture, as tall as the
+// screen, cannot be made: the real program then draws its panel as it does without the caches.
+TEST(DrawCaches, OnAScreenTallerThanTheLargestTextureThePanelIsDrawnAsWithoutThem) {
+    testing_support::UsePrivateDisplay({"-screen", "0", "1300x17000x24"});
+    std::vector<int> uncached;
+    {
+        testing_support::Launch launch;
+        launch.environment = {"KESTOVER_DRAW_CACHE=0"};
+        const testing_support::RunningProgram program({}, KESTOVER_PROGRAM, launch);
+        ASSERT_TRUE(testing_support::Eventually([&] {
+            return FindPanel(program.Screenshot()).rows.size() == testing_support::Rows().size();
+        })) << "the panel's controls never showed without the caches";
+        uncached = PanelPixels(program.Screenshot());
+    }
+    const testing_support::RunningProgram program;
+    std::vector<int> cached;
+    EXPECT_TRUE(testing_support::Eventually([&] {
+        cached = PanelPixels(program.Screenshot());
+        return cached == uncached;
+    })) << "the panel with the caches on differs in "
+        << [&] {
+               if (cached.size() != uncached.size()) return std::string("size");
+               size_t differing = 0;
+               for (size_t i = 0; i < cached.size(); ++i) differing += cached[i] != uncached[i];
+               return std::to_string(differing) + " pixels";
+           }();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // columns, the same on the test's display and on a server of its own when there is none, and
 // refuses bad arguments before it opens a window;
 // within one process, two constructions of the demo driven alike stay identical frame by frame.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include "shell/shell.h"
 #include "support/demo_run.h"
 #include "support/private_display.h"
+#include "support/wait.h"
 #include "tools/child_process.h"
 #include "tools/trace_columns.h"
 
@@ -43,19 +45,22 @@ std::string ReadAll(FILE* file) {
     return text;
 }
 
-// Runs the trace tool to completion; with DISPLAY unset when asked.
-ToolRun RunTrace(const std::vector<std::string>& arguments, bool withDisplay = true) {
+// Starts the trace tool with its output to `outputFd` and its errors to `err`; with DISPLAY unset
+// when asked, and SIGPIPE ignored when asked, as a shell started with it ignored passes on.
+pid_t StartTrace(const std::vector<std::string>& arguments, bool withDisplay, int outputFd,
+                 FILE* err, bool sigpipeIgnored = false) {
     if (withDisplay) {
         testing_support::UsePrivateDisplay();
     }
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
     const pid_t pid = child_process::ForkBoundToThisProcess(SIGKILL);
     if (pid == 0) {
-        dup2(fileno(out), STDOUT_FILENO);
+        dup2(outputFd, STDOUT_FILENO);
         dup2(fileno(err), STDERR_FILENO);
         if (!withDisplay) {
             unsetenv("DISPLAY");
+        }
+        if (sigpipeIgnored) {
+            signal(SIGPIPE, SIG_IGN);
         }
         std::vector<char*> argv{const_cast<char*>(KESTOVER_TRACE_PROGRAM)};
         for (const std::string& argument : arguments) {
@@ -65,11 +70,29 @@ ToolRun RunTrace(const std::vector<std::string>& arguments, bool withDisplay = t
         execv(KESTOVER_TRACE_PROGRAM, argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+int StatusOf(int waitStatus) {
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+// Runs the trace tool to completion; with DISPLAY unset when asked; its output to a file of the
+// test's, or to the file named.
+ToolRun RunTrace(const std::vector<std::string>& arguments, bool withDisplay = true,
+                 const char* outputPath = nullptr) {
+    FILE* out = outputPath ? std::fopen(outputPath, "w") : std::tmpfile();
+    FILE* err = std::tmpfile();
+    const pid_t pid = StartTrace(arguments, withDisplay, fileno(out), err);
     int status = 0;
     waitpid(pid, &status, 0);
     ToolRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadAll(out);
+    run.status = StatusOf(status);
+    if (outputPath) {
+        std::fclose(out);
+    } else {
+        run.out = ReadAll(out);
+    }
     run.err = ReadAll(err);
     return run;
 }
@@ -224,6 +247,53 @@ TEST(TraceTool, HelpExplainsTheSegmentsAndColumns) {
     for (const std::string& part : {std::string("KEYS:FRAMES"), kHeader, std::string("DISPLAY")}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
+}
+
+// Output that cannot be written is an error, as in the standard tools: status 1 and one line
+// saying so, for the answers and for a trace alike.
+TEST(TraceTool, AnOutputThatCannotBeWrittenEndsTheRunWithOneLine) {
+    const std::vector<std::string> cases[] = {{"--help"}, {"--version"}, {"d:120"}};
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        const ToolRun run = RunTrace(arguments, /*withDisplay=*/true, "/dev/full");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(": write error: No space left on device"), std::string::npos)
+            << run.err;
+    }
+}
+
+// A reader that has gone ends a long trace soon after, though SIGPIPE, which would otherwise
+// end it, is ignored: the failed write does.
+TEST(TraceTool, AReaderGoneEndsTheRunThoughSigpipeIsIgnored) {
+    // Closed on exec: a copy of the read end in any other process (the X server started for the
+    // tool) would keep a reader.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    FILE* err = std::tmpfile();
+    const pid_t pid = StartTrace({"-:1000000"}, /*withDisplay=*/true, fds[1], err,
+                                 /*sigpipeIgnored=*/true);
+    close(fds[1]);
+    // As `head -1` does: the first line, then gone.
+    std::string first;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        first += c;
+    }
+    close(fds[0]);
+    EXPECT_EQ(first, kHeader);
+    int status = 0;
+    const bool ended =
+        testing_support::Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60.0);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    const std::string errors = ReadAll(err);
+    ASSERT_TRUE(ended) << "the trace ran on with nobody reading it";
+    EXPECT_EQ(StatusOf(status), 1) << errors;
+    EXPECT_EQ(Lines(errors).size(), 1u) << errors;
+    EXPECT_NE(errors.find(": write error: Broken pipe"), std::string::npos) << errors;
 }
 
 TEST(TraceTool, RefusesBadArgumentsBeforeOpeningAWindow) {

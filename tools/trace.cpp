@@ -37,7 +37,7 @@ int Usage(const char* program, const std::string& problem) {
     return kUsageStatus;
 }
 
-int Help(const char* program) {
+void Help(const char* program) {
     std::printf(R"(usage: %s SEGMENT...
 Drives the Kestover car through the program's real frame loop and prints its state.
 
@@ -52,12 +52,12 @@ pool, and of those the %s particles. The same arguments always print the same
 lines. Without a display (DISPLAY unset) the tool runs on a private X server (Xvfb).
 
 -h, --help shows this help; -V, --version the version.
-Exit status: 0 when done, 1 when no X server can be used, 2 for bad arguments.
+Exit status: 0 when done; 1 when no X server can be used or the output cannot be written
+(a message on stderr says which); 2 for bad arguments.
 kestover-trace %s
 )",
                 program, program, trace_columns::Header().c_str(),
                 trace_columns::ListInWords(trace_columns::KindNames()).c_str(), KESTOVER_VERSION);
-    return 0;
 }
 
 }  // namespace
@@ -67,11 +67,12 @@ int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
     const char* program = argv[0];
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        return Help(program);
+        Help(program);
+        return usage::OutputWritten(program) ? 0 : 1;
     }
     if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
         usage::PrintVersion("kestover-trace");
-        return 0;
+        return usage::OutputWritten(program) ? 0 : 1;
     }
     if (argc < 2) {
         return Usage(program, "no segments given");

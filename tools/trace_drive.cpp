@@ -5,6 +5,7 @@
 
 #include "demo/kestover.h"
 #include "shell/shell.h"
+#include "shell/usage.h"
 #include "tools/demo_shell.h"
 #include "tools/trace_columns.h"
 
@@ -84,7 +85,13 @@ int Drive(const char* program, const std::vector<Segment>& segments) {
     for (const Segment& segment : segments) {
         totalFrames += segment.frames;
     }
+    // Each line is flushed as it is printed: a reader gone or a full disk ends the run at once,
+    // with status 1, rather than after frames nobody sees, and output cut short by a signal ends
+    // on a whole line.
     PrintColumns();
+    if (!usage::OutputWritten(program)) {
+        return 1;
+    }
     int frame = 0;
     for (const Segment& segment : segments) {
         for (const char key : segment.keys) {
@@ -102,6 +109,9 @@ int Drive(const char* program, const std::vector<Segment>& segments) {
                     return 1;
                 }
                 PrintState(demo, frame);
+                if (!usage::OutputWritten(program)) {
+                    return 1;
+                }
             }
         }
         for (const char key : segment.keys) {

@@ -20,8 +20,9 @@ std::string ParseSegments(const std::vector<std::string>& texts, std::vector<Seg
 // Drives the segments through the shell, which must run the demo with manually paced frames:
 // for each segment its keys are pressed through the shell's Keyboard, its frames run, and the
 // keys are released through KeyboardUp. Prints the first line naming the columns, then a line of
-// values after every 60th frame and the last. Returns the exit status: 0, or 1 after a line on
-// stderr beginning with `program` when the keys left the demo for another test.
+// values after every 60th frame and the last, each flushed at once. Returns the exit status: 0, or
+// 1 after a line on stderr beginning with `program` when the keys left the demo for another test
+// or a line could not be written.
 int Drive(const char* program, const std::vector<Segment>& segments);
 
 }  // namespace trace_drive

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `kestover --help` and `--version` (also -h and -V), and `kestover-trace --version`, with no
-# display at all: status 0, the answer on stdout, nothing on stderr; the help lists every row of
-# the README's keys-and-mouse table, one line each. Any other argument still goes to the
+# display at all: status 0, the answer on stdout, nothing on stderr, and status 1 with one line
+# on stderr when stdout cannot be written; the help lists every row of the README's
+# keys-and-mouse table, one line each. Any other argument still goes to the
 # windowing library, which then finds no display.
 #   usage_test.sh KESTOVER KESTOVER_TRACE VERSION README
 set -euo pipefail
@@ -71,6 +72,17 @@ while IFS='|' read -r _ input action _; do
     has_row "$input" "$action" || fail "--help: no line for the README's row '$input'"
 done < <(sed -n '/^| input | action |$/,/^$/p' "$readme" | sed '1,2d;/^$/d')
 [ "$rows" -gt 10 ] || fail "found only $rows rows of the README's keys table"
+
+# An answer that cannot be written is an error, as in the standard tools: status 1 and one line
+# on stderr saying so.
+for argument in --help --version; do
+    status=0
+    env -u DISPLAY "$kestover" "$argument" >/dev/full 2>"$work/err" || status=$?
+    [ "$status" -eq 1 ] || fail "kestover $argument >/dev/full: status $status"
+    [ "$(wc -l <"$work/err")" -eq 1 ] &&
+        grep -q '^kestover: write error: No space left on device$' "$work/err" ||
+        fail "kestover $argument >/dev/full: stderr '$(cat "$work/err")'"
+done
 
 # Not an option that answers without a display: the window needs one, and there is none.
 run "$kestover" -geometry 200x100
