@@ -143,8 +143,8 @@ TEST(Particles, KindSetsHoldTheirRecordsInThePoolsOrderWhateverTheirAddresses) {
         block.reset();
     }
     for (int spawn = 0; spawn < 150; ++spawn) {
-        demo->spawnParticle(kKinds[spawn % 3], b2Vec2(-50.0f + 0.25f * spawn, 5.0f), kStill, kStill,
-                            2.0f);
+        demo->spawnParticle(kParticleKinds[spawn % std::size(kParticleKinds)].type,
+                            b2Vec2(-50.0f + 0.25f * spawn, 5.0f), kStill, kStill, 2.0f);
     }
     auto slotOf = [&](const simpleParticle* particle) {
         for (size_t slot = 0; slot < demo->m_particlePool.size(); ++slot) {
