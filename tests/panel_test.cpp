@@ -93,19 +93,29 @@ int TextWidth(const Image& image, int x0, int y0, int x1, int y1) {
     return right >= left ? right - left + 1 : 0;
 }
 
-// Text lines the shell and the test draw at the top left of the world view, in their colour.
-int TextLines(const Image& image, int right) {
-    int lines = 0;
+// The heights, top to bottom, of the lines of text the shell and the test draw at the top left of
+// the world view, in their colour.
+std::vector<int> TextLineHeights(const Image& image, int right) {
+    std::vector<int> heights;
     bool inLine = false;
     for (int y = 0; y < image.height; ++y) {
         bool text = false;
         for (int x = 0; x < std::min(right, image.width) && !text; ++x) {
             text = IsScreenText(image.At(x, y));
         }
-        lines += text && !inLine ? 1 : 0;
+        if (text && !inLine) {
+            heights.push_back(0);
+        }
+        if (text) {
+            ++heights.back();
+        }
         inLine = text;
     }
-    return lines;
+    return heights;
+}
+
+int TextLines(const Image& image, int right) {
+    return static_cast<int>(TextLineHeights(image, right).size());
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -1065,12 +1075,19 @@ TEST(PanelHelp, ReadmeNamesTheWorldDrawingOptions) {
 // [SECTION] The real program, driven by X events
 //-------------------------------------------------------------------------------------------------
 
-// The panel once all its controls show.
+// The panel once all its controls show, in a frame after the test's first. The first frame of a
+// test draws its text from where the test left it on creation, a few pixels under the title, so
+// the title and the first line run together as one line taller than any line of the font (18
+// pixels): a count of lines taken then comes out one short.
 PanelView WaitForPanel(const RunningProgram& program) {
+    constexpr int kTallestLine = 18;
     PanelView view;
     EXPECT_TRUE(Eventually([&] {
-        view = FindPanel(program.Screenshot());
-        return view.rows.size() == Rows().size();
+        const Image image = program.Screenshot();
+        view = FindPanel(image);
+        const std::vector<int> heights = TextLineHeights(image, view.left);
+        return view.rows.size() == Rows().size() && !heights.empty() &&
+               heights.front() <= kTallestLine;
     })) << "found "
         << view.rows.size() << " rows";
     return view;

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/child_process.h"
@@ -17,12 +20,26 @@ namespace private_display {
 
 namespace {
 
+// A server that has not ended this long after SIGTERM is killed: a stopped or wedged one would
+// otherwise hold the process at its exit for ever.
+constexpr auto kTermGrace = std::chrono::seconds(3);
+
 void Stop(pid_t* pid) {
-    if (*pid > 0) {
-        kill(*pid, SIGTERM);
-        waitpid(*pid, nullptr, 0);
-        *pid = 0;
+    if (*pid <= 0) {
+        return;
     }
+    kill(*pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kTermGrace;
+    for (pid_t ended = 0; ended == 0 || (ended < 0 && errno == EINTR);
+         ended = waitpid(*pid, nullptr, WNOHANG)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(*pid, SIGKILL);
+            waitpid(*pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    *pid = 0;
 }
 
 // Starts a server and returns its display name; `serverPid` is its pid from then on.
