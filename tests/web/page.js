@@ -11,6 +11,11 @@ const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
+// How long any wait may take, in ms. SwiftShader draws on the CPU: on a 2-core machine running
+// other tests beside the page it manages only a few frames a second, and the demo moves by frames.
+// A wait ends as soon as its condition holds, so the patience costs nothing when all is well.
+const kPatience = 90000;
+
 // [SECTION] The page's folder on a static server of our own, on a free port.
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -93,6 +98,7 @@ async function open(folder, {width = 1280, height = 720} = {}) {
 // load it in, a new one by default.
 async function load(session, query = '', page = undefined) {
   page = page || await session.browser.newPage();
+  page.setDefaultTimeout(kPatience);
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
@@ -106,7 +112,7 @@ async function load(session, query = '', page = undefined) {
   return {page, problems};
 }
 
-async function waitForFirstFrame(page, timeout = 30000) {
+async function waitForFirstFrame(page, timeout = kPatience) {
   await page.waitForFunction(() => window.kestoverFirstFrameAt !== undefined, {timeout});
 }
 
@@ -211,7 +217,7 @@ async function screenshot(page, file) {
 }
 
 // [SECTION] Waiting: for a condition, polled until a deadline.
-async function waitUntil(what, condition, {timeout = 10000, interval = 50} = {}) {
+async function waitUntil(what, condition, {timeout = kPatience, interval = 50} = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const result = await condition();
@@ -221,4 +227,6 @@ async function waitUntil(what, condition, {timeout = 10000, interval = 50} = {})
   }
 }
 
-module.exports = {open, load, waitForFirstFrame, screenshot, waitUntil, decodePng, Picture};
+module.exports = {
+  open, load, waitForFirstFrame, screenshot, waitUntil, kPatience, decodePng, Picture,
+};

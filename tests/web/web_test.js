@@ -8,7 +8,7 @@
 
 const assert = require('assert');
 const childProcess = require('child_process');
-const {open, load, waitForFirstFrame, screenshot, waitUntil} = require('./page.js');
+const {open, load, waitForFirstFrame, screenshot, waitUntil, kPatience} = require('./page.js');
 
 // [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
 const isBlack = ([r, g, b]) => r < 8 && g < 8 && b < 8;
@@ -148,7 +148,7 @@ async function countFrames(page) {
 }
 async function framesPass(page, n) {
   const start = await page.evaluate(() => window.testFrames);
-  await page.waitForFunction((until) => window.testFrames >= until, {timeout: 20000}, start + n);
+  await page.waitForFunction((until) => window.testFrames >= until, {timeout: kPatience}, start + n);
 }
 
 // The demo loaded and drawn at least once, with the frame counter running.
@@ -168,7 +168,7 @@ async function settled(page, worldWidth, frames = 20) {
     const still = now.differences(before, {width: worldWidth}) === 0;
     before = now;
     return still && now;
-  }, {timeout: 30000});
+  });
 }
 
 const cases = {
@@ -296,8 +296,7 @@ const cases = {
     await page.keyboard.press('End');
     for (let i = 0; i < 3; i++) await page.keyboard.press('Backspace');
     await page.keyboard.press('Enter');
-    await waitUntil('the car to roll ten times as fast', async () => (await rolled()) > 40,
-      {timeout: 20000});
+    await waitUntil('the car to roll ten times as fast', async () => (await rolled()) > 40);
     assert.deepStrictEqual(problems, []);
   },
 
@@ -349,7 +348,7 @@ const cases = {
         const quit = centre(controls(await screenshot(page)).named.Quit);
         await page.mouse.click(quit.x, quit.y);
       }
-      await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 10000});
+      await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: kPatience});
       assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0, `${how}: status`);
       const message = await page.evaluate(() => {
         const line = document.getElementById('status');
@@ -388,7 +387,7 @@ const cases = {
         .trimEnd().split('\n');
       const query = segments.map(encodeURIComponent).join(',');
       const {page, problems} = await load(session, '?trace=' + query);
-      await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 60000});
+      await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: kPatience});
       assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0);
       const web = await page.evaluate(() => window.kestoverOutput);
       const drive = segments.join(' ');
