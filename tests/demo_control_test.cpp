@@ -19,6 +19,7 @@
 #include "support/gl_window.h"
 #include "support/shell_input.h"
 #include "support/x_session.h"
+#include "tools/demo_shell.h"
 
 // Last: the X headers define macros (None, Bool …) that clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -264,7 +265,7 @@ protected:
     }
 
     tarvik_Kestover& demo() {
-        auto* demo = dynamic_cast<tarvik_Kestover*>(shell_state::CurrentTest());
+        tarvik_Kestover* demo = CurrentDemo();
         EXPECT_NE(demo, nullptr);
         return *demo;
     }
