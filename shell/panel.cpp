@@ -83,8 +83,10 @@ struct PanelState {
     bool created = false;  // Create has run; before that every event passes straight to the shell
     int windowWidth = 0;   // size of the main window from the last reshape
     int windowHeight = 0;
-    int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
-    bool editingText = false;                 // a spinner's text field has the keyboard
+    int panelWidth = 0;          // as ImGui laid the panel out in its last frame
+    bool shown = true;           // false while folded away: no window, no clicks, no width
+    float pendingScroll = 0.0f;  // pixels to scroll the controls by in the next frame
+    bool editingText = false;    // a spinner's text field has the keyboard
     std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
     void (*pendingAction)(int id) = nullptr;  // a button's action, run once its frame is over
     const char* hoveredLabel = nullptr;  // the control under the pointer, if it explains itself
@@ -620,10 +622,21 @@ int RunFrame(bool render) {
     panel_gl::NewFrame();
     ImGui_ImplGLUT_NewFrame();
 
+    panelState.hoveredThisFrame = false;
+    if (!panelState.shown) {
+        // The frame still takes in the input, so that ImGui's buttons are as the mouse's.
+        panelState.hoveredLabel = nullptr;
+        ImGui::Render();
+        panelState.editingText = false;
+        return 0;
+    }
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x, 0.0f), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(0.0f, io.DisplaySize.y), ImGuiCond_Always);
     ImGui::Begin("Control panel", nullptr, kWindowFlags);
-    panelState.hoveredThisFrame = false;
+    if (panelState.pendingScroll != 0.0f) {
+        ImGui::SetScrollY(ImGui::GetScrollY() + panelState.pendingScroll);
+        panelState.pendingScroll = 0.0f;
+    }
     const BoundValues before = ReadBoundValues();
     DrawControls();
     // A control that wrote its variable has the main window redrawn, so that the change also
@@ -817,6 +830,19 @@ void HandlePassiveMotion(int x, int y) {
 }
 
 namespace {
+// ImGui sizes a window from the contents of its previous frame: lay the panel out until its
+// width settles, so that the next Resize already leaves the world view the right width.
+void SettleWidth() {
+    if (!HasArea()) {
+        return;
+    }
+    int width = -1;
+    for (int pass = 0; pass < 4 && width != panelState.panelWidth; ++pass) {
+        width = panelState.panelWidth;
+        panelState.panelWidth = RunFrame(false);
+    }
+}
+
 // The pointer left the window: nothing in the panel stays hovered.
 void HandleEntry(int state) {
     if (panelState.created && state == GLUT_LEFT) {
@@ -871,16 +897,7 @@ void Create(int window, const Bindings& shellBindings) {
     glutPassiveMotionFunc(HandlePassiveMotion);
     glutEntryFunc(HandleEntry);
     panelState.created = true;
-
-    // ImGui sizes a window from the contents of its previous frame: lay the panel out until its
-    // width settles, so the first Resize already leaves the world view the right width.
-    if (HasArea()) {
-        int width = -1;
-        for (int pass = 0; pass < 4 && width != panelState.panelWidth; ++pass) {
-            width = panelState.panelWidth;
-            panelState.panelWidth = RunFrame(false);
-        }
-    }
+    SettleWidth();
 }
 
 void HandleCharacter(unsigned character) {
@@ -894,6 +911,21 @@ void ReleaseKeys() {
         ImGui::GetIO().AddFocusEvent(false);  // the next frame lets go of every key
     }
 }
+
+void SetShown(bool shown) {
+    if (shown == panelState.shown) {
+        return;
+    }
+    panelState.shown = shown;
+    if (panelState.created) {
+        SettleWidth();
+        if (panelState.shellReshape) {
+            panelState.shellReshape(panelState.windowWidth, panelState.windowHeight);
+        }
+    }
+}
+
+void ScrollBy(float pixels) { panelState.pendingScroll += pixels; }
 
 void GetViewportArea(int32* x, int32* y, int32* w, int32* h) {
     *x = 0;
