@@ -6,6 +6,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "shell/web/touch.h"
+
 namespace {
 
 bool focusLost = false;
@@ -150,6 +152,7 @@ void WatchWindow() {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, OnContextLost);
     DeliverKeys();
+    WatchTouch();
 }
 
 WindowNews ReadWindowNews() {
