@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr float kScreenFontPixels = 18.0f;  // as the desktop's Helvetica 18
 constexpr float kPointFontPixels = 13.0f;   // as its 8 × 13
+constexpr float kSmallestTextScale = 0.5f;  // a screen line too wide for the view, at the least
 
 struct Fonts {
     ImFontAtlas atlas;
@@ -205,13 +207,15 @@ void DrawAtPixel(int x, int y, const b2Color& color, const char* text) {
         return;
     }
     // A line wider than the world's view (a phone's narrow screen) is drawn smaller, so that it
-    // stays whole, with the margin at its right that it has at its left.
+    // stays whole, with the margin at its right that it has at its left; never below half its
+    // size, where it would no longer read (a view narrowed further by the panel cuts it).
     ImFont* font = TheFonts().screen;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const float room = static_cast<float>(viewport[0] + viewport[2]) - 2.0f * windowX;
     const float length = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text).x;
-    DrawGlyphs(font, windowX, windowY, color, text, length > room ? room / length : 1.0f);
+    const float scale = length > room ? std::max(kSmallestTextScale, room / length) : 1.0f;
+    DrawGlyphs(font, windowX, windowY, color, text, scale);
 }
 
 void DrawAtPoint(const b2Vec2& point, const b2Color& color, const char* text) {
