@@ -85,8 +85,14 @@ mergeInto(LibraryManager.library, {
       away();
     };
 
+    // The page neither scrolls nor zooms under the fingers. A touchcancel cannot be cancelled,
+    // and saying so to the browser logs an error.
+    const keepFromPage = (event) => {
+      if (event.cancelable) event.preventDefault();
+    };
+
     const onStart = (event) => {
-      event.preventDefault();
+      keepFromPage(event);
       GLUT.saveModifiers(event);
       for (const touch of event.changedTouches) touches.set(touch.identifier, pixel(touch));
       if (touches.size === 1 && gesture === null) {
@@ -111,7 +117,7 @@ mergeInto(LibraryManager.library, {
     };
 
     const onMove = (event) => {
-      event.preventDefault();
+      keepFromPage(event);
       for (const touch of event.changedTouches) {
         if (touches.has(touch.identifier)) touches.set(touch.identifier, pixel(touch));
       }
@@ -143,7 +149,7 @@ mergeInto(LibraryManager.library, {
     };
 
     const onEnd = (event) => {
-      event.preventDefault();
+      keepFromPage(event);
       const cancelled = event.type === 'touchcancel';
       for (const touch of event.changedTouches) {
         if (!touches.has(touch.identifier)) continue;
