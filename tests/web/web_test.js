@@ -612,6 +612,30 @@ const cases = {
     assert.deepStrictEqual(problems, []);
   },
 
+  // One finger on the car picks it up and drags it, as the left button does; a cancelled touch
+  // lets go of it as a release does, and it falls back to the ground.
+  async OneFingerDragsABody(session) {
+    const {page, problems, touch, look} = await startOnDevice(session, portrait);
+    await page.keyboard.press('f');
+    await framesPass(page, 5);
+    const carTop = (picture) => {
+      for (let y = 0; y < picture.height; y++) {
+        if (picture.count(isCarRed, {x: 0, y, width: portrait.width, height: 1}) > 3) return y;
+      }
+      return null;
+    };
+    const resting = await look();
+    const top = carTop(resting);
+    const grip = {id: 1, x: carX(resting, portrait.width), y: top + 40};
+    await touch('touchStart', [grip]);
+    await slide(touch, [grip], 0, -150, 10);
+    await waitUntil('the car to be lifted', async () => carTop(await look()) < top - 100);
+    await touch('touchCancel');
+    await waitUntil('the car to fall back', async () =>
+      Math.abs(carTop(await look()) - top) < 10);
+    assert.deepStrictEqual(problems, []);
+  },
+
   // A tablet at pixel ratio 2: a tap on a check box of the panel ticks it, and no tooltip is left
   // over the world where the finger was lifted.
   async PanelCheckBoxTappedAtRatioTwo(session) {
