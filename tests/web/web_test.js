@@ -715,13 +715,22 @@ const cases = {
     assert.ok(bar <= top.left && brake.width > 0, 'the on-screen buttons lie left of the panel');
 
     const inPanel = {x: top.left + 60, y: 300};
-    const scrolled = await waitUntil('the panel to scroll to its end', async () => {
+    await waitUntil('the panel to scroll to its end', async () => {
       await touch('touchStart', [inPanel]);
       await slide(touch, [inPanel], 0, -150);
       await touch('touchEnd');
       await framesPass(page, 3);
+      return panelBoxes(await look()).buttons.length === buttonLabels.length;
+    });
+    // On a busy machine the program's frames lag the browser's: the panel is taken where it
+    // came to rest.
+    let previous = await look();
+    const scrolled = await waitUntil('the panel to stand still', async () => {
+      await framesPass(page, 10);
       const now = await look();
-      return panelBoxes(now).buttons.length === buttonLabels.length && now;
+      const still = now.differences(previous, {x: top.left}) === 0;
+      previous = now;
+      return still && now;
     });
     const end = panelBoxes(scrolled);
     assert.ok(end.fields.length < fieldLabels.length, 'the first controls scrolled off the top');
