@@ -734,11 +734,17 @@ const cases = {
     });
     const end = panelBoxes(scrolled);
     assert.ok(end.fields.length < fieldLabels.length, 'the first controls scrolled off the top');
-    const lines = textLines(first, top.left).length;
-    assert.strictEqual(textLines(scrolled, top.left).length, lines, 'the drags clicked nothing');
+    // The text lines, above the car, which on this low screen reaches into their rows.
+    let carTop = 0;
+    while (first.count(isCarRed, {x: 0, y: carTop, width: top.left, height: 1}) === 0) carTop++;
+    const text = {x: 0, y: 0, width: top.left, height: carTop - 2};
+    assert.strictEqual(textMaskDifferences(scrolled, first, text), 0, 'the drags clicked nothing');
     await tap(touch, centre(end.buttons[0]));
-    await waitUntil('the paused line to go', async () =>
-      textLines(await look(), top.left).length === lines - 1);
+    await waitUntil('the paused line to go', async () => {
+      const now = await look();
+      return textLines(now, top.left).filter((line) => line.y1 < carTop).length ===
+        textLines(first, top.left).filter((line) => line.y1 < carTop).length - 1;
+    });
     assert.deepStrictEqual(problems, []);
   },
 };
