@@ -8,6 +8,7 @@
 //   - the size of the files a server sends, as they are and gzipped (level 9).
 //   make bench-web, or after it:
 //   NODE_PATH=build-web/driver/node_modules node bench/web_bench.js [PAGE_FOLDER [SECONDS [LOADS]]]
+//   (PAGE_FOLDER by default build-web/page)
 'use strict';
 
 const fs = require('fs');
@@ -15,7 +16,7 @@ const path = require('path');
 const zlib = require('zlib');
 const {open, load, waitForFirstFrame} = require('../tests/web/page.js');
 
-const folder = process.argv[2] || 'build-web';
+const folder = process.argv[2] || 'build-web/page';
 const seconds = Number(process.argv[3] || 8);
 const loads = Number(process.argv[4] || 5);
 

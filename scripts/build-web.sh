@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the browser build in build-web/: index.html, index.js, index.wasm and favicon.svg,
-# with Debian's emscripten, from the project's sources and the libraries' source packages that
-# `scripts/install-deps.sh --web build-web/deps` unpacked there. Says little, as build.sh does.
-# JOBS (default: all cores) sets the jobs.
+# Builds the browser build in build-web/: the page alone in build-web/page/ (index.html, index.js,
+# index.wasm and favicon.svg), with Debian's emscripten, from the project's sources and the
+# libraries' source packages that `scripts/install-deps.sh --web build-web/deps` unpacked there.
+# Says little, as build.sh does. JOBS (default: all cores) sets the jobs; a target named builds
+# that one (web-dist: the release archive).
+#   scripts/build-web.sh [TARGET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=build-web
@@ -22,5 +24,5 @@ if [ ! -f "$tree/CMakeCache.txt" ]; then
     fi
 fi
 echo "Building the web page in $tree"
-cmake --build "$tree" -j"${JOBS:-$(nproc)}" 2>&1 |
+cmake --build "$tree" -j"${JOBS:-$(nproc)}" ${1:+--target "$1"} 2>&1 |
     sed -E '/^\[ *[0-9]+%\] |^Consolidate compiler generated dependencies /d'
