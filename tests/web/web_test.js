@@ -616,10 +616,10 @@ const cases = {
       const folder = path.join(unpacked, `kestover-web-${version}`);
       const files = fs.readdirSync(folder).sort();
       assert.strictEqual(files.length, 4, files.join(' '));
-      const [favicon, html, script, wasm] = files;
-      assert.deepStrictEqual([favicon, html], ['favicon.svg', 'index.html']);
-      assert.match(script, /^index\.[0-9a-f]{16}\.js$/);
-      assert.match(wasm, /^index\.[0-9a-f]{16}\.wasm$/);
+      const [favicon, html] = ['favicon.svg', 'index.html'];
+      const script = files.find((name) => /^index\.[0-9a-f]{16}\.js$/.test(name));
+      const wasm = files.find((name) => /^index\.[0-9a-f]{16}\.wasm$/.test(name));
+      assert.deepStrictEqual(files, [favicon, html, script, wasm].sort(), "the page's files");
       const contents = (name) => fs.readFileSync(path.join(folder, name));
       for (const name of [script, wasm]) {
         const hash = crypto.createHash('sha256').update(contents(name)).digest('hex');
