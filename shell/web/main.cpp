@@ -23,11 +23,11 @@ namespace {
 
 constexpr char kProgram[] = "kestover";
 
-// The page drives at most this many frames, nearly three minutes of the demo's time: at the
-// 6 ms a frame takes on SwiftShader (a desktop core drawing in software), and no more on a
-// phone's processor with its own graphics, that ends within one or two minutes. The trace tool
-// on the desktop has no such bound.
-constexpr long long kMostPageFrames = 10'000;
+// The page drives at most two minutes of the demo's time, 7200 frames at 60 Hz. make bench-web
+// measures how fast a drive runs in slices on SwiftShader (a desktop core drawing in software):
+// at its figure the longest script ends within about two minutes, and no later on a phone's
+// processor with graphics of its own. The trace tool on the desktop has no such bound.
+constexpr long long kMostPageFrames = 7'200;
 
 // Each animation frame runs drive frames for this long, then leaves the browser the rest of
 // the 16.7 ms to draw the page and answer its events.
@@ -118,9 +118,10 @@ void Trace() {
     std::vector<trace_drive::Segment> segments;
     const std::string problem = ReadScript(&segments);
     if (!problem.empty()) {
-        const std::string line = trace_drive::UsageLine(problem, "?trace=KEYS:FRAMES,...") +
-                                 "; the page drives at most " + std::to_string(kMostPageFrames) +
-                                 " frames in all, and kestover-trace on the desktop longer ones";
+        const std::string line =
+            trace_drive::UsageLine(problem, "trace=KEYS:FRAMES,... in the address") +
+            "; the page drives at most " + std::to_string(kMostPageFrames) +
+            " frames in all, and kestover-trace on the desktop longer ones";
         std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
         SayTraceRefused(line.c_str());
         EndDrive(2);

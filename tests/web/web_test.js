@@ -475,7 +475,7 @@ const cases = {
       {query: '', segments: []},
       {query: ',,,', segments: []},
       {address: '?trace=d:60&trace=s:60', reason: /more than one trace= in the address/},
-      {query: 'd:6000,s:4001', reason: /more than 10000 frames in all.*the page drives at most 10000/},
+      {query: 'd:6000,s:1201', reason: /more than 7200 frames in all.*the page drives at most 7200/},
     ];
     for (const {query, address = '?trace=' + query, segments, reason} of scripts) {
       const {page, problems} = await load(session, address);
@@ -490,7 +490,7 @@ const cases = {
         `${address}: the page says the script cannot run ("${said.text}")`);
       if (segments) {
         const expected = toolsReason(segments);
-        assert.ok(said.text.includes(`run: ${expected}; usage: ?trace=KEYS:FRAMES,...`),
+        assert.ok(said.text.includes(`run: ${expected}; usage: trace=KEYS:FRAMES,... in the address`),
           `${address}: the tool's reason "${expected}" in "${said.text}"`);
       } else {
         assert.match(said.text, reason, address);
