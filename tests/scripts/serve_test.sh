@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/serve.py, which `make serve` runs: a port that is no port, one out of range, one in use
+# scripts/serve.py, which `make serve` runs on the page folder with its PORT: a port that is no port, one out of range, one in use
 # and a folder that is not there each give one line naming the problem and status 1, with
 # nothing announced; a good port is announced once it is listened on, on 127.0.0.1 alone, and
 # serves the folder, .wasm as application/wasm.
@@ -33,6 +33,11 @@ holder=$!
 for _ in $(seq 100); do grep -q ready "$workdir/holder.out" && break; sleep 0.1; done
 
 failures=0
+if [ "$(make -s -n -C "$1" serve PORT=8123 | tail -n 1)" != "python3 scripts/serve.py build-web/page 8123" ]; then
+    echo "FAIL: make serve does not end in serving build-web/page on its PORT:" >&2
+    make -s -n -C "$1" serve PORT=8123 >&2
+    failures=$((failures + 1))
+fi
 expect_refusal() {
     local folder=$1 port=$2 pattern=$3 status=0
     timeout 10 python3 "$serve" "$folder" "$port" >"$workdir/out" 2>"$workdir/err" || status=$?
