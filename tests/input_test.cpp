@@ -14,6 +14,7 @@
 #include <string>
 
 #include "harness/test.h"
+#include "shell/panel.h"
 #include "shell/shell.h"
 #include "support/gl_window.h"
 #include "support/image.h"
@@ -150,6 +151,37 @@ TEST_F(Input, ShellKeysActAndOnlyTheirReleasesReachTheTest) {
         // None of them chooses another test or makes this one again.
         EXPECT_EQ(shell_state::TestSelection(), shell_state::TestIndex());
         EXPECT_EQ(RecordingTest::s_created, created);
+    }
+}
+
+// Every character without a row in the keys table goes to the test and leaves the shell as it
+// was: a key the shell acts on is one that the table shows the user and the fuzzer presses.
+TEST_F(Input, CharactersWithoutARowInTheKeysTableOnlyReachTheTest) {
+    const std::string tabled = panel::KeyCharacters();
+    for (int code = 0; code < 256; ++code) {
+        const auto key = static_cast<unsigned char>(code);
+        if (tabled.find(static_cast<char>(key)) != std::string::npos) {
+            continue;
+        }
+        const Settings settings = shell_state::CurrentSettings();
+        const float zoom = shell_state::ViewZoom();
+        const b2Body* bomb = test().m_bomb;
+        const int created = RecordingTest::s_created;
+        test().m_keysPressed.clear();
+
+        Keyboard(key, 0, 0);
+        KeyboardUp(key, 0, 0);
+        bool shellAsItWas = shell_state::ViewZoom() == zoom &&
+                            ViewCenter() == settings.viewCenter && test().m_bomb == bomb &&
+                            RecordingTest::s_created == created &&
+                            shell_state::TestSelection() == shell_state::TestIndex();
+        for (int32 Settings::*field : kSettingsFlags) {
+            shellAsItWas = shellAsItWas && shell_state::CurrentSettings().*field == settings.*field;
+        }
+        const char* untabled = " has no row in the keys table (kKeysAndMouse, shell/panel.cpp)";
+        EXPECT_EQ(Count(test().m_keysPressed, key), 1)
+            << "the shell keeps character " << code << ", which" << untabled;
+        EXPECT_TRUE(shellAsItWas) << "character " << code << " changes the shell, and" << untabled;
     }
 }
 
@@ -437,28 +469,6 @@ struct BeforeSwitch {
     float hz;           // the panel's rate, as the old test last stepped with it
 };
 
-// Every flag and count of the Settings, which a switch leaves as they are.
-constexpr int32 Settings::*kCarriedOver[] = {
-    &Settings::velocityIterations,
-    &Settings::positionIterations,
-    &Settings::drawShapes,
-    &Settings::drawJoints,
-    &Settings::drawAABBs,
-    &Settings::drawContactPoints,
-    &Settings::drawContactNormals,
-    &Settings::drawContactImpulses,
-    &Settings::drawFrictionImpulses,
-    &Settings::drawCentersOfMass,
-    &Settings::drawStats,
-    &Settings::drawProfile,
-    &Settings::enableWarmStarting,
-    &Settings::enableContinuous,
-    &Settings::enableSubStepping,
-    &Settings::enableSleep,
-    &Settings::pause,
-    &Settings::singleStep,
-};
-
 class Switching : public Input {
 protected:
     void SetUp() override {
@@ -477,11 +487,12 @@ protected:
         Settings& settings = shell_state::CurrentSettings();
         settings.velocityIterations = 17;
         settings.positionIterations = 5;
-        settings.drawShapes = 0;
-        settings.drawAABBs = 1;
-        settings.drawStats = 1;
-        settings.enableWarmStarting = 0;
-        settings.enableSleep = 0;
+        // Every check box of the panel's table turned over from its default.
+        for (const panel::Control& control : panel::Controls()) {
+            if (panel::IsCheckBox(control)) {
+                settings.*control.setting = settings.*control.setting ? 0 : 1;
+            }
+        }
     }
 
     // A view unlike the one a switch makes, applied: zoomed in and off centre.
@@ -543,7 +554,7 @@ protected:
         EXPECT_NEAR(middle.y, 0.5f * glutGet(GLUT_WINDOW_HEIGHT), 0.05f);
         EXPECT_NEAR(testing_support::ProjectedPixel(b2Vec2(0.0f, 45.0f)).y, 0.0f, 0.05f);
         // Everything else carries over.
-        for (int32 Settings::*field : kCarriedOver) {
+        for (int32 Settings::*field : kSettingsFlags) {
             EXPECT_EQ(shell_state::CurrentSettings().*field, before.settings.*field);
         }
         // The new test steps at the same rate; from its second frame its lines are below the
