@@ -109,7 +109,7 @@ inline bool IsCheckBox(const Control& control) {
 // every key the program has (and only those): empty for special keys and the mouse.
 struct KeyHelp {
     const char* input;
-    const char* action;
+    std::string action;
     const char* characters;
 };
 const std::vector<KeyHelp>& KeysAndMouse();

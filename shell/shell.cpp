@@ -30,8 +30,6 @@ constexpr float kZoomOutFactor = 1.1f;
 constexpr float kZoomInFactor = 0.9f;
 constexpr float kMaxZoom = 20.0f;
 constexpr float kMinZoom = 0.02f;
-constexpr float kPanStep = 0.5f;      // metres per arrow key, whatever the zoom
-constexpr float kOriginShift = 2.0f;  // metres per Ctrl+arrow
 const b2Vec2 kHomeCenter(0.0f, 20.0f);
 
 int32 testIndex = 0;

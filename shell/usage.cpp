@@ -50,7 +50,7 @@ Keys and mouse, in the window (letters in lower case only):
         inputWidth = std::max(inputWidth, std::strlen(row.input));
     }
     for (const panel::KeyHelp& row : panel::KeysAndMouse()) {
-        std::printf("  %-*s  %s\n", static_cast<int>(inputWidth), row.input, row.action);
+        std::printf("  %-*s  %s\n", static_cast<int>(inputWidth), row.input, row.action.c_str());
     }
     std::printf(R"(
 The control panel on the right edits the stepping, the solver switches and what is drawn; every
