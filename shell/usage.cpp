@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <system_error>
 
 #include "shell/panel.h"
@@ -108,6 +110,21 @@ bool OutputWritten(const char* program) {
         std::fprintf(stderr, "%s: write error\n", program);
     }
     return false;
+}
+
+std::string Wrapped(const std::string& paragraph, size_t columns) {
+    std::istringstream words(paragraph);
+    std::string wrapped;
+    std::string line;
+    std::string word;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > columns) {
+            wrapped += line + '\n';
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return wrapped + line + '\n';
 }
 
 }  // namespace usage

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace usage {
 
@@ -20,5 +21,10 @@ void PrintVersion(const char* program);
 // tools do. A program whose output is its result ends with a non-zero status when it is false,
 // so that output cut short (a full disk, a reader gone) never passes for a whole one.
 bool OutputWritten(const char* program);
+
+// The words of a paragraph in lines of at most the columns (a longer word stands on its own),
+// each ending in a newline: help whose words come from the code's tables stays within a
+// terminal's width, however long they grow.
+std::string Wrapped(const std::string& paragraph, size_t columns = 80);
 
 }  // namespace usage
