@@ -4,6 +4,13 @@
 // right-button drag that keeps the grabbed point under the cursor, and switching between the
 // registered tests by the keys and by the panel's list. The shell starts once per process, and
 // every test runs in a process of its own.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] The fixture: the shell with the recording stand-in
+//   [SECTION] Keys the shell keeps and keys that reach the test
+//   [SECTION] Arrows, Ctrl+arrows and Home
+//   [SECTION] The mouse: picking, bombs, dragging and panning
+//   [SECTION] Switching between the registered tests
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +55,10 @@ int Count(const std::vector<unsigned char>& keys, unsigned char key) {
     return static_cast<int>(std::count(keys.begin(), keys.end(), key));
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The fixture: the shell with the recording stand-in
+//-------------------------------------------------------------------------------------------------
+
 // The shell with the recording stand-in as its test, paused so that nothing moves by itself.
 class Input : public ::testing::Test {
 protected:
@@ -87,6 +98,10 @@ protected:
 
     std::optional<ShellInput> input;  // once the shell's window exists
 };
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Keys the shell keeps and keys that reach the test
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(Input, ZoomStopsAtExactlyTwoHundredthsAndTwenty) {
     for (int i = 0; i < 60; ++i) {
@@ -260,6 +275,10 @@ TEST_F(Input, RKeyRestartsTheTestAndKeepsTheView) {
     EXPECT_TRUE(test().m_keysPressed.empty());
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Arrows, Ctrl+arrows and Home
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(Input, ArrowsPanHalfAMetreAndCtrlArrowsShiftTheOriginInstead) {
     // The pan step does not depend on the zoom.
     Keyboard('z', 0, 0);
@@ -326,6 +345,10 @@ TEST_F(Input, HomeResetsTheViewWithOrWithoutCtrl) {
         EXPECT_NEAR(middle.y, 360.0f, 0.05f);
     }
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The mouse: picking, bombs, dragging and panning
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(Input, ModifiersChooseBetweenPickingAndAimingABomb) {
     int x = 0;
@@ -460,6 +483,10 @@ TEST_F(Input, MiddleButtonAndWheelDoNothing) {
 }
 
 // Switching between the registered tests, every one made as the stand-in under its own name.
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Switching between the registered tests
+//-------------------------------------------------------------------------------------------------
 
 // The state just before a switch: what it must carry over, and the counts it must advance by one.
 struct BeforeSwitch {
