@@ -1,6 +1,7 @@
 // The panel's side of OpenGL: ImGui's renderer backend and the state a panel frame saves around
-// itself. The desktop's (panel_gl.cpp) is the OpenGL2 backend with the attribute stacks; the
-// browser's (panel_gl_web.cpp) is the OpenGL3 backend on WebGL, beside the emulated fixed pipeline.
+// itself. The desktop's (shell/opengl2/panel_gl.cpp) is the OpenGL2 backend with the attribute
+// stacks; the browser's (shell/webgl/panel_gl.cpp) is the OpenGL3 backend on WebGL, beside the
+// emulated fixed pipeline.
 #pragma once
 
 namespace panel_gl {

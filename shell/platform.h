@@ -1,7 +1,7 @@
 // What the shell needs from the platform beyond GLUT and OpenGL: the window's geometry, news of
 // the main window, the state of a key, the physical key behind a character, and the ways the
 // program ends. One interface, two implementations, the build choosing one: the desktop's on X11
-// (*_x11.cpp) and the browser's (*_web.cpp).
+// (shell/x11/) and the browser's (shell/web/).
 #pragma once
 
 #include <bitset>
@@ -92,18 +92,33 @@ struct KeyEvent {
 // calling the callback) is looked up with PhysicalKey.
 KeyEvent TakeKeyEvent(bool press, unsigned char character);
 
-// Whether the key that gives the key symbol (an X KeySym, e.g. XK_Escape) is down now, as the X
-// server knows it: one round trip. False without a connection.
-bool KeyIsDown(unsigned long keySymbol);
+// The keys the shell asks about by name, whatever a character turns them into.
+enum class NamedKey {
+    Escape,
+    BracketLeft,  // the key that gives '['
+};
 
-// Asks the X server to repeat a held key with presses alone, without a release before each
-// one, so that a release always means the key went up. Call with the GL context current.
-void UseDetectableAutoRepeat();
+// Whether the key is down now, as the window system knows it (on X11 one round trip). False
+// when the window system cannot tell.
+bool KeyIsDown(NamedKey key);
+
+// Starts watching the keyboard: from then on a held key repeats with presses alone, without a
+// release before each one, so that a release always means the key went up. Call with the GL
+// context current.
+void StartWatchingKeyboard();
 
 // The physical key that gives a character now, for a character no key event brought: the X
 // keycode, which a character shares with its shifted forms ('4' and '$', 'a' and 'A');
 // characters that no key of the keyboard gives get slots of their own above 255.
 unsigned PhysicalKey(unsigned char key);
+
+//-------------------------------------------------------------------------------------------------
+// The process
+//-------------------------------------------------------------------------------------------------
+
+// Sets the process up as the platform's programs run best; call first, before the shell
+// allocates anything.
+void PrepareProcess();
 
 //-------------------------------------------------------------------------------------------------
 // Exit paths: the ways the program ends that the window system starts rather than the user; each

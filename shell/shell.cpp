@@ -16,8 +16,6 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <X11/keysym.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -118,10 +116,10 @@ void ResizeView() { Resize(width, height); }
 // Returns the key the shell acts on: 27 for the Escape key, '[' for Ctrl+[, 0 for another chord
 // that gives 27; any other key unchanged. Call only from the key callback.
 unsigned char ShellKey(unsigned char key) {
-    if (key != 27 || (glutGetModifiers() & GLUT_ACTIVE_CTRL) == 0 || KeyIsDown(XK_Escape)) {
+    if (key != 27 || (glutGetModifiers() & GLUT_ACTIVE_CTRL) == 0 || KeyIsDown(NamedKey::Escape)) {
         return key;
     }
-    return KeyIsDown(XK_bracketleft) ? '[' : 0;
+    return KeyIsDown(NamedKey::BracketLeft) ? '[' : 0;
 }
 
 unsigned EventKey(unsigned char key) { return eventKey ? *eventKey : PhysicalKey(key); }
@@ -420,29 +418,12 @@ void MouseMotion(int x, int y) {
     }
 }
 
-namespace {
-
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Start-up
 //-------------------------------------------------------------------------------------------------
 
-// The C library gives freed memory at the top of the heap back to the system once more than the
-// trim threshold is free, and a frame frees and allocates again about that much: every frame
-// shrank the heap and grew it back, some 30 page faults and a few brk calls each. A threshold no
-// frame reaches keeps the memory; the mmap threshold is fixed too, since setting the trim
-// threshold stops the library from raising it, and the frame's large blocks would otherwise
-// become an mmap and munmap each.
-void KeepFreedHeap() {
-    constexpr int kTrimThreshold = 64 << 20;
-    constexpr int kMmapThreshold = 32 << 20;  // the library's largest
-    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
-}
-
-}  // namespace
-
 void StartShell(int* argc, char** argv, FramePacing pacing) {
-    KeepFreedHeap();
+    PrepareProcess();
     OpenClosedStandardDescriptors();
     testCount = 0;
     while (g_testEntries[testCount].create != nullptr) {
@@ -479,7 +460,7 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     width = glutGet(GLUT_WINDOW_WIDTH);
     height = glutGet(GLUT_WINDOW_HEIGHT);
     CheckLeaksBeforeGraphicsTeardown();
-    UseDetectableAutoRepeat();
+    StartWatchingKeyboard();
     WatchWindow();
     WatchExitPaths();
 

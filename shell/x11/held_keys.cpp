@@ -4,7 +4,7 @@
 
 #include "shell/platform.h"
 
-void UseDetectableAutoRepeat() {
+void StartWatchingKeyboard() {
     // The windowing library's own connection: the setting holds for the client that asks.
     Display* display = glXGetCurrentDisplay();
     if (display != nullptr) {

@@ -1,10 +1,11 @@
+#include "shell/command_line.h"
+
 #include <GL/freeglut.h>
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
-#include "shell/command_line.h"
 #include "shell/platform.h"
 
 WindowGeometry TakeWindowGeometry(int* argc, char** argv, int defaultWidth, int defaultHeight) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "render/draw_cache.h"
+#include "render/opengl2/draw_cache.h"
 
 namespace screen_text {
 

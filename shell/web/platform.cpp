@@ -1,10 +1,10 @@
 // The platform in the browser: the canvas of a page, which nothing but the page can close or
 // destroy, and the browser's keyboard events, which tell every key by its physical place.
+#include "shell/platform.h"
+
 #include <GL/glut.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-
-#include "shell/platform.h"
 
 namespace {
 
@@ -165,30 +165,14 @@ WindowNews ReadWindowNews() {
 // nothing comes before it untold, and its physical key is the event's own.
 KeyEvent TakeKeyEvent(bool, unsigned char character) { return {PhysicalKey(character), {}}; }
 
-bool KeyIsDown(unsigned long keySymbol) {
-    constexpr unsigned long kEscape = 0xff1b;  // XK_Escape
-    if (keySymbol == kEscape) {
-        return DomKeyIsDown("Escape") != 0;
-    }
-    // The printable Latin-1 characters are their own key symbols and their own DOM key names.
-    const bool printable =
-        (keySymbol >= 0x20 && keySymbol <= 0x7e) || (keySymbol >= 0xa0 && keySymbol <= 0xff);
-    if (!printable) {
-        return false;
-    }
-    // The character as UTF-8.
-    char name[3] = {};
-    if (keySymbol < 0x80) {
-        name[0] = static_cast<char>(keySymbol);
-    } else {
-        name[0] = static_cast<char>(0xc0 | (keySymbol >> 6));
-        name[1] = static_cast<char>(0x80 | (keySymbol & 0x3f));
-    }
-    return DomKeyIsDown(name) != 0;
-}
+// The DOM's names of the keys: the Escape key's, and the character that the other gives.
+bool KeyIsDown(NamedKey key) { return DomKeyIsDown(key == NamedKey::Escape ? "Escape" : "[") != 0; }
 
 // A browser repeats a held key with key presses alone and sends the release when it goes up.
-void UseDetectableAutoRepeat() {}
+void StartWatchingKeyboard() {}
+
+// The browser's C library needs nothing set.
+void PrepareProcess() {}
 
 unsigned PhysicalKey(unsigned char key) {
     const int slot = CurrentPhysicalKey(static_cast<int>(kUnknownPhysicalKey));

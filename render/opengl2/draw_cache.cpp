@@ -1,4 +1,4 @@
-#include "render/draw_cache.h"
+#include "render/opengl2/draw_cache.h"
 
 #include <GL/gl.h>
 

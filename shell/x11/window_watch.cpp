@@ -166,11 +166,12 @@ KeyEvent TakeKeyEvent(bool press, unsigned char character) {
     return {PhysicalKey(character), {}};
 }
 
-bool KeyIsDown(unsigned long keySymbol) {
+bool KeyIsDown(NamedKey key) {
     if (display == nullptr) {
         return false;
     }
-    const KeyCode code = XKeysymToKeycode(display, keySymbol);
+    const KeySym symbol = key == NamedKey::Escape ? XK_Escape : XK_bracketleft;
+    const KeyCode code = XKeysymToKeycode(display, symbol);
     if (code == 0) {
         return false;
     }

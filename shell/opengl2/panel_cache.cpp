@@ -23,7 +23,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/draw_cache.h"
+#include "render/opengl2/draw_cache.h"
 
 namespace panel_cache {
 
