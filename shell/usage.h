@@ -22,6 +22,11 @@ void PrintVersion(const char* program);
 // so that output cut short (a full disk, a reader gone) never passes for a whole one.
 bool OutputWritten(const char* program);
 
+// Whether standard output is open, saying on stderr as OutputWritten does when it is closed. A
+// program whose output is its result asks before it opens other files, which would otherwise take
+// the closed descriptor and its output with it.
+bool OutputOpen(const char* program);
+
 // The words of a paragraph in lines of at most the columns (a longer word stands on its own),
 // each ending in a newline: help whose words come from the code's tables stays within a
 // terminal's width, however long they grow.
