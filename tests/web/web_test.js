@@ -1,7 +1,9 @@
 // The browser build in headless Chromium: real key and mouse events through puppeteer, and what
 // the page shows read back from screenshots. Each case runs in a browser of its own, and every
 // case fails on a console error, a page error or a failed request.
-//   node web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM | RELEASE_ARCHIVE]
+//   KESTOVER_PANEL_TABLE=PANEL_TABLE_JSON \
+//     node web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM | RELEASE_ARCHIVE]
+// The panel's table is the file the build writes with panel_table_json.
 // [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
 // [SECTION] The cases
 'use strict';
@@ -76,17 +78,25 @@ function panelBoxes(picture) {
                                b.x1 - b.x0 < 0.8 * width),
   };
 }
-const checkBoxLabels = ['Sleep', 'Warm Starting', 'Time of Impact', 'Sub-Stepping', 'Shapes',
-  'Joints', 'AABBs', 'Contact Points', 'Contact Normals', 'Contact Impulses',
-  'Friction Impulses', 'Center of Masses', 'Statistics', 'Profile'];
-const buttonLabels = ['Pause', 'Single Step', 'Restart', 'Quit'];
-const fieldLabels = ['Tests', 'Vel Iters', 'Pos Iters', 'Hertz'];
+// The labels of the panel's table of controls (shell/panel.cpp, kControls), top to bottom, as the
+// build writes it, for each kind of box the finder tells apart.
+const panelTable =
+  JSON.parse(fs.readFileSync(process.env.KESTOVER_PANEL_TABLE, 'utf8')).controls;
+const labelsOf = (...kinds) =>
+  panelTable.filter((row) => kinds.includes(row.kind)).map((row) => row.label);
+const checkBoxLabels = labelsOf('CheckBox', 'FramedCheckBox');
+const buttonLabels = labelsOf('Button');
+const fieldLabels = labelsOf('TestList', 'WholeField', 'NumberField');
 
 function controls(picture) {
   const found = panelBoxes(picture);
-  assert.strictEqual(found.checkBoxes.length, checkBoxLabels.length, 'check boxes in the panel');
-  assert.strictEqual(found.buttons.length, buttonLabels.length, 'buttons across the panel');
-  assert.strictEqual(found.fields.length, fieldLabels.length, 'the list and the number fields');
+  const table = ' (the rows of kControls)';
+  assert.strictEqual(found.checkBoxes.length, checkBoxLabels.length,
+    'check boxes in the panel' + table);
+  assert.strictEqual(found.buttons.length, buttonLabels.length,
+    'buttons across the panel' + table);
+  assert.strictEqual(found.fields.length, fieldLabels.length,
+    'the list and the number fields' + table);
   const named = {};
   checkBoxLabels.forEach((label, i) => (named[label] = found.checkBoxes[i]));
   buttonLabels.forEach((label, i) => (named[label] = found.buttons[i]));
