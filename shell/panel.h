@@ -98,11 +98,19 @@ struct Control {
 const std::vector<Control>& Controls();
 
 // One row of the keys-and-mouse table that hovering the "Tests" heading shows, worded as in the
-// README, which has the same table.
+// README, which has the same table, with the keys it stands for.
 struct KeyHelp {
     const char* input;
     const char* action;
+    const char* characters = "";        // the characters whose key callbacks act
+    std::vector<int> specialKeys = {};  // the special keys (GLUT_KEY_...) that act
 };
 const std::vector<KeyHelp>& KeysAndMouse();
+
+// Whether the program acts on a key press giving the character, or on the special key: a key of
+// the keys-and-mouse table, or any key a number field being edited takes (every character, and
+// every special key but the function keys). A web page leaves the other keys to the browser.
+bool UsesKey(unsigned char character);
+bool UsesSpecialKey(int key);
 
 }  // namespace panel
