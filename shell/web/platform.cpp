@@ -1,5 +1,6 @@
 // The platform in the browser: the canvas of a page, which nothing but the page can close or
-// destroy, and the browser's keyboard events, which tell every key by its physical place.
+// destroy, its focus, and the ends of the program; the page's keys, mouse and wheel are
+// shell/web/input.cpp's.
 #include "shell/platform.h"
 
 #include <GL/glut.h>
