@@ -97,27 +97,28 @@ EM_JS(void, ListenToKeysAndMouse, (int slots), {
 
     const press = (event) => {
         namesDown.add(event.key);
+        // A chord with Alt or Meta is the browser's: the demo does not see it.
+        if (!isModifier(event) && (event.altKey || event.metaKey) &&
+            !event.getModifierState('AltGraph')) {
+            return;
+        }
+        const key = character(event);
+        const specialKey = key === 0 ? special(event) : 0;
+        const callbackKey = (key > 0 && key < 256) || specialKey !== 0;
+        // The demo's keys are kept from the browser, except a chord of Ctrl with a character
+        // (Ctrl+R, Ctrl+F), which the demo sees too; Ctrl with Escape is the demo's.
+        const used = key > 0 && key < 256 ? _KestoverUsesKey(key) !== 0 :
+            specialKey !== 0 && _KestoverUsesSpecialKey(specialKey) !== 0;
+        if (scrollsThePage.has(event.key) ||
+            (used && (!event.ctrlKey || key === 27 || specialKey !== 0))) {
+            event.preventDefault();
+        }
         const slot = event.code ? Module.kestoverKeySlot(event.code) : 0;
-        if (event.repeat && slot !== 0 && !pressedAs.has(event.code)) {
+        if (callbackKey && event.repeat && slot !== 0 && !pressedAs.has(event.code)) {
             // Held since before the page had the focus: down together with the keys held here.
             const slots = [slot];
             for (const code of pressedAs.keys()) slots.push(Module.kestoverKeySlot(code));
             news.push({keysDown: slots});
-        }
-        const key = character(event);
-        const specialKey = key === 0 ? special(event) : 0;
-        // A chord with Alt or Meta is the browser's, and so is one with Ctrl (Ctrl+R, Ctrl+F)
-        // but Escape; the demo acts on neither.
-        const browsers = !isModifier(event) && (event.altKey || event.metaKey) &&
-            !event.getModifierState('AltGraph');
-        const used = !browsers && (key > 0 && key < 256 ? _KestoverUsesKey(key) !== 0 :
-            specialKey !== 0 && _KestoverUsesSpecialKey(specialKey) !== 0);
-        if (!browsers && (scrollsThePage.has(event.key) ||
-                          (used && (!event.ctrlKey || key === 27 || specialKey !== 0)))) {
-            event.preventDefault();
-        }
-        if (browsers) {
-            return;
         }
         GLUT.saveModifiers(event);
         if (key >= 256) {
