@@ -302,7 +302,11 @@ const cases = {
       return ticked(now, named.Statistics) && textLines(now).length === 5;
     });
 
-    // Pause while the car drives: the world stands still although the key is held.
+    // Pause while the car drives: the world stands still although the key is held. The camera
+    // stays where it is, so that the text lines are counted over the world they were counted
+    // over at start: over the wall's edges, which a following camera brings under them, a line
+    // may count as two.
+    await page.keyboard.press('f');
     await page.keyboard.down('d');
     await waitUntil('the world to move', async () => {
       const a = await screenshot(page);
