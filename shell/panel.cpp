@@ -309,6 +309,7 @@ std::string Worded(const char* format, float value) {
 
 // The README's keys-and-mouse table, in its words.
 constexpr char kKeysIntro[] = "Keys are case-sensitive: only the lower-case letters below act.";
+const std::vector<int> kArrowKeys = {GLUT_KEY_LEFT, GLUT_KEY_RIGHT, GLUT_KEY_UP, GLUT_KEY_DOWN};
 const std::vector<KeyHelp> kKeysAndMouse = {
     {"a / d (held)", "drive left / right (rear wheel; both wheels with four-wheel drive)", "ad"},
     {"s (held)", "brake both wheels; wins over a and d", "s"},
@@ -316,11 +317,11 @@ const std::vector<KeyHelp> kKeysAndMouse = {
     {"f", "toggle the camera following the car (on at start)", "f"},
     {"z / x", "zoom out / in (the view is 1 m to 1000 m tall)", "zx"},
     {"arrow keys", Worded("pan the view by %g m; not while the camera follows the car", kPanStep),
-     ""},
+     "", kArrowKeys},
     {"Ctrl + arrow key",
-     Worded("shift the world's origin by %g m: every body moves, the view stays", kOriginShift),
-     ""},
-    {"Home", "reset the view: zoom 1, centred on (0, 20)", ""},
+     Worded("shift the world's origin by %g m: every body moves, the view stays", kOriginShift), "",
+     kArrowKeys},
+    {"Home", "reset the view: zoom 1, centred on (0, 20)", "", {GLUT_KEY_HOME}},
     {"p", "pause or resume", "p"},
     {"r", "restart the test, keeping the view", "r"},
     {"[ / ]", "previous / next test in the list (wraps around)", "[]"},
@@ -709,6 +710,26 @@ void Feed(Handler handler) {
 const std::vector<Control>& Controls() { return kControls; }
 
 const std::vector<KeyHelp>& KeysAndMouse() { return kKeysAndMouse; }
+
+bool UsesKey(unsigned char character) {
+    if (panelState.created && panelState.editingText) {
+        return true;
+    }
+    return character != 0 &&
+           std::any_of(kKeysAndMouse.begin(), kKeysAndMouse.end(), [character](const KeyHelp& row) {
+               return std::strchr(row.characters, character) != nullptr;
+           });
+}
+
+bool UsesSpecialKey(int key) {
+    if (panelState.created && panelState.editingText) {
+        return key < GLUT_KEY_F1 || key > GLUT_KEY_F12;
+    }
+    return std::any_of(kKeysAndMouse.begin(), kKeysAndMouse.end(), [key](const KeyHelp& row) {
+        return std::find(row.specialKeys.begin(), row.specialKeys.end(), key) !=
+               row.specialKeys.end();
+    });
+}
 
 void SetReshapeFunc(void (*function)(int, int)) { panelState.shellReshape = function; }
 void SetKeyboardFunc(void (*function)(unsigned char, int, int)) {

@@ -104,13 +104,14 @@ inline bool IsCheckBox(const Control& control) {
 }
 
 // One row of the keys-and-mouse table that hovering the "Tests" heading shows, worded as in the
-// README, which has the same table.
-// Its characters are what the row's keys deliver to the key callbacks, for the tests that press
-// every key the program has (and only those): empty for special keys and the mouse.
+// README, which has the same table, with the keys it stands for: the characters the row's keys
+// deliver to the key callbacks, for the tests that press every key the program has (and only
+// those), and its special keys; both empty for the mouse.
 struct KeyHelp {
     const char* input;
     std::string action;
-    const char* characters;
+    const char* characters = "";
+    std::vector<int> specialKeys = {};  // GLUT_KEY_...
 };
 const std::vector<KeyHelp>& KeysAndMouse();
 
@@ -122,5 +123,11 @@ inline std::string KeyCharacters() {
     }
     return characters;
 }
+
+// Whether the program acts on a key press giving the character, or on the special key: a key of
+// the keys-and-mouse table, or any key a number field being edited takes (every character, and
+// every special key but the function keys). A web page leaves the other keys to the browser.
+bool UsesKey(unsigned char character);
+bool UsesSpecialKey(int key);
 
 }  // namespace panel
