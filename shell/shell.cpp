@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness/test.h"
+#include "render/debug_draw.h"
 #include "render/screen_text.h"
 #include "shell/command_line.h"
 #include "shell/held_keys.h"
@@ -30,6 +31,7 @@ constexpr float kMaxZoom = 20.0f;
 constexpr float kMinZoom = 0.02f;
 constexpr float kPanStep = 0.5f;      // metres per arrow key, whatever the zoom
 constexpr float kOriginShift = 2.0f;  // metres per Ctrl+arrow
+constexpr int kFramesPerSecond = 60;  // each frame steps the world once
 const b2Vec2 kHomeCenter(0.0f, 20.0f);
 
 int32 testIndex = 0;
@@ -40,7 +42,6 @@ Test* test = nullptr;
 Settings settings;
 int32 width = 1280;
 int32 height = 720;
-int32 framePeriod = 16;
 int32 mainWindow = 0;
 float settingsHz = 60.0f;
 float viewZoom = 0.25f;
@@ -188,6 +189,7 @@ void Resize(int w, int h) {
     }
     width = w;
     height = h;
+    SetDrawingScale(DisplayScale());
     screen_text::NoteWindowSize(w, h);
     panel::GetViewportArea(&tx, &ty, &tw, &th);
     glViewport(tx, ty, tw, th);
@@ -242,7 +244,7 @@ void Timer(int) {
     TakeKeyboardNews(news.keyboard);
     glutSetWindow(mainWindow);
     glutPostRedisplay();
-    glutTimerFunc(framePeriod, Timer, 0);
+    AskForFrameTick(kFramesPerSecond, Timer);
 }
 
 void Pause(int) { settings.pause = settings.pause ? 0 : 1; }
@@ -437,7 +439,7 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     glutKeyboardUpFunc(KeyReleased);
 
     if (pacing == FramePacing::Timer) {
-        glutTimerFunc(framePeriod, Timer, 0);
+        AskForFrameTick(kFramesPerSecond, Timer);
     } else {
         // No event loop delivers the first reshape; apply the view now.
         ResizeView();

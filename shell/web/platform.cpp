@@ -6,6 +6,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "shell/web/display.h"
+
 namespace {
 
 bool focusLost = false;
@@ -133,8 +135,8 @@ EM_JS(int, CurrentPhysicalKey, (int slots), {
 });
 // clang-format on
 
-// The canvas fills the page, which gives it its size through the reshape callback; a -geometry
-// has nothing to place or size.
+// The canvas fills the page, which gives it its size through the reshape callback
+// (shell/web/display.cpp); a -geometry has nothing to place or size.
 WindowGeometry TakeWindowGeometry(int*, char**, int defaultWidth, int defaultHeight) {
     return WindowGeometry{defaultWidth, defaultHeight};
 }
@@ -150,6 +152,7 @@ void WatchWindow() {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, OnContextLost);
     DeliverKeys();
+    FollowTheWindow();
 }
 
 WindowNews ReadWindowNews() {
