@@ -3,23 +3,6 @@
 // case fails on a console error, a page error or a failed request.
 //   node web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM]
 // [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
-// How sharp the text lines' edges are: the difference between neighbouring pixels of a row that
-// nine in ten of the differences next to text stay below, in red, the text's strongest channel.
-// Drawn for the pixels it is shown on, a stroke meets the black sky above the scene within one
-// pixel; a picture stretched to twice its size takes two, halving the difference.
-function textEdgeContrast(picture, scale) {
-  const differences = [];
-  for (let y = 0; y < 100 * scale; y++) {
-    for (let x = 0; x < 170 * scale; x++) {
-      const a = picture.pixel(x, y)[0];
-      const b = picture.pixel(x + 1, y)[0];
-      if (Math.max(a, b) > 100) differences.push(Math.abs(a - b));
-    }
-  }
-  differences.sort((a, b) => a - b);
-  return differences[Math.floor(0.9 * differences.length)];
-}
-
 // [SECTION] The cases
 'use strict';
 
@@ -151,6 +134,23 @@ function textMaskDifferences(a, b, {x, y, width, height}) {
     }
   }
   return n;
+}
+
+// How sharp the text lines' edges are: the difference between neighbouring pixels of a row that
+// nine in ten of the differences next to text stay below, in red, the text's strongest channel.
+// Drawn for the pixels it is shown on, a stroke meets the black sky above the scene within one
+// pixel; a picture stretched to twice its size takes two, halving the difference.
+function textEdgeContrast(picture, scale) {
+  const differences = [];
+  for (let y = 0; y < 100 * scale; y++) {
+    for (let x = 0; x < 170 * scale; x++) {
+      const a = picture.pixel(x, y)[0];
+      const b = picture.pixel(x + 1, y)[0];
+      if (Math.max(a, b) > 100) differences.push(Math.abs(a - b));
+    }
+  }
+  differences.sort((a, b) => a - b);
+  return differences[Math.floor(0.9 * differences.length)];
 }
 
 // [SECTION] The cases
