@@ -10,9 +10,12 @@
 //     drawn (Chromium's SystemInfo.getProcessInfo), also by process (the GPU process is where
 //     SwiftShader draws), and the page's time in its refresh callbacks
 //     per refresh, median and longest; the load average at the end of each;
+//   - a drive script of 1800 frames (?trace=d:1800), run in slices between animation frames:
+//     its frames per second, which set the page's bound on a script's length;
 //   - the size of the files a server sends, as they are and gzipped (level 9).
 //   make bench-web, or after it:
 //   NODE_PATH=build-web/driver/node_modules node bench/web_bench.js [PAGE_FOLDER [SECONDS [LOADS]]]
+//   (PAGE_FOLDER by default build-web/page)
 'use strict';
 
 const fs = require('fs');
@@ -20,7 +23,7 @@ const path = require('path');
 const zlib = require('zlib');
 const {open, load, waitForFirstFrame} = require('../tests/web/page.js');
 
-const folder = process.argv[2] || 'build-web';
+const folder = process.argv[2] || 'build-web/page';
 const seconds = Number(process.argv[3] || 8);
 const loads = Number(process.argv[4] || 5);
 
@@ -175,6 +178,17 @@ async function main() {
     lines.push(`first picture after loading (load average ${loadAverage()}): median ` +
       `${median(firsts).toFixed(0)} ms, longest ${Math.max(...firsts).toFixed(0)} ms (${loads} ` +
       `loads, empty cache each: ${firsts.map((t) => t.toFixed(0)).join(', ')} ms)`);
+
+    const drive = await session.browser.newPage();
+    const driveFrames = 1800;
+    await drive.goto(`${session.address}?trace=d:${driveFrames}`, {waitUntil: 'domcontentloaded'});
+    await drive.waitForFunction(() => /frame/.test(document.getElementById('status').textContent),
+      {timeout: 0, polling: 10});
+    const driveStart = Date.now();
+    await drive.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 0});
+    const driveSeconds = (Date.now() - driveStart) / 1000;
+    lines.push(`drive script of ${driveFrames} frames: ${(driveFrames / driveSeconds).toFixed(0)} ` +
+      `frames/s (${driveSeconds.toFixed(1)} s from its first slice)`);
   } finally {
     await session.close();
   }
