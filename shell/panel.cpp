@@ -43,6 +43,7 @@
 #include "harness/test.h"
 #include "shell/panel_cache.h"
 #include "shell/panel_gl.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 
 namespace panel {
@@ -53,7 +54,8 @@ namespace {
 // [SECTION] State
 //-------------------------------------------------------------------------------------------------
 
-constexpr int kWheelUpButton = 3;  // freeglut reports the wheel as buttons 3 and 4
+constexpr float kFontPixels = 13.0f;  // ImGui's own font at its own size, at a scale of 1
+constexpr int kWheelUpButton = 3;     // freeglut reports the wheel as buttons 3 and 4
 constexpr int kWheelDownButton = 4;
 constexpr float kSpinnerWidthInFonts = 8.0f;  // text field and both step buttons
 constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
@@ -84,6 +86,8 @@ struct PanelState {
     int windowWidth = 0;   // size of the main window from the last reshape
     int windowHeight = 0;
     int panelWidth = 0;          // as ImGui laid the panel out in its last frame
+    float scale = 0.0f;          // the display scale the font and sizes are made at
+    ImGuiStyle unscaledStyle;    // the panel's style at a scale of 1
     bool shown = true;           // false while folded away: no window, no clicks, no width
     float pendingScroll = 0.0f;  // pixels to scroll the controls by in the next frame
     bool editingText = false;    // a spinner's text field has the keyboard
@@ -714,6 +718,43 @@ void Feed(Handler handler) {
     }
 }
 
+// The font made at the display scale, for crisp glyphs, rather than a scale-1 font stretched, and
+// the style's sizes scaled from the unscaled ones, so that no rounding gathers over changes.
+// False when the scale is the one they have.
+bool ScaleTo(float scale) {
+    if (scale == panelState.scale) {
+        return false;
+    }
+    const bool rebuild = panelState.scale != 0.0f;
+    panelState.scale = scale;
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    fonts.Clear();
+    // As ImGui's AddFontDefault sets a font up when given no settings of its own.
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    config.SizePixels = kFontPixels * scale;
+    fonts.AddFontDefault(&config);
+    ImGuiStyle& style = ImGui::GetStyle();
+    style = panelState.unscaledStyle;
+    style.ScaleAllSizes(scale);
+    if (rebuild) {
+        panel_gl::RebuildFontsTexture();
+    }
+    return true;
+}
+
+// ImGui sizes a window from the contents of its previous frame: lay the panel out until its width
+// settles, so that the Resize that follows already leaves the world view the right width.
+void SettleWidth() {
+    int width = -1;
+    for (int pass = 0; pass < 4 && width != panelState.panelWidth; ++pass) {
+        width = panelState.panelWidth;
+        panelState.panelWidth = RunFrame(false);
+    }
+}
+
 }  // namespace
 
 //-------------------------------------------------------------------------------------------------
@@ -760,6 +801,9 @@ void HandleReshape(int w, int h) {
     panelState.windowHeight = h;
     if (panelState.created && HasArea()) {
         ImGui_ImplGLUT_ReshapeFunc(w, h);
+        if (ScaleTo(DisplayScale())) {
+            SettleWidth();
+        }
     }
     if (panelState.shellReshape) {
         panelState.shellReshape(w, h);
@@ -864,19 +908,6 @@ void HandlePassiveMotion(int x, int y) {
 }
 
 namespace {
-// ImGui sizes a window from the contents of its previous frame: lay the panel out until its
-// width settles, so that the next Resize already leaves the world view the right width.
-void SettleWidth() {
-    if (!HasArea()) {
-        return;
-    }
-    int width = -1;
-    for (int pass = 0; pass < 4 && width != panelState.panelWidth; ++pass) {
-        width = panelState.panelWidth;
-        panelState.panelWidth = RunFrame(false);
-    }
-}
-
 // The pointer left the window: nothing in the panel stays hovered.
 void HandleEntry(int state) {
     if (panelState.created && state == GLUT_LEFT) {
@@ -916,6 +947,8 @@ void Create(int window, const Bindings& shellBindings) {
     style.WindowRounding = 0.0f;               // docked against the window's edges
     style.Colors[ImGuiCol_WindowBg].w = 1.0f;  // solid: world text running under it stays hidden
     style.Colors[ImGuiCol_PopupBg].w = 1.0f;   // and tooltips read clearly over the world and panel
+    panelState.unscaledStyle = style;
+    ScaleTo(DisplayScale());
     ImGui_ImplGLUT_Init();
     panel_gl::Init();
     ImGui_ImplGLUT_ReshapeFunc(panelState.windowWidth, panelState.windowHeight);
@@ -931,7 +964,10 @@ void Create(int window, const Bindings& shellBindings) {
     glutPassiveMotionFunc(HandlePassiveMotion);
     glutEntryFunc(HandleEntry);
     panelState.created = true;
-    SettleWidth();
+
+    if (HasArea()) {
+        SettleWidth();
+    }
 }
 
 void HandleCharacter(unsigned character) {
@@ -952,7 +988,9 @@ void SetShown(bool shown) {
     }
     panelState.shown = shown;
     if (panelState.created) {
-        SettleWidth();
+        if (HasArea()) {
+            SettleWidth();
+        }
         if (panelState.shellReshape) {
             panelState.shellReshape(panelState.windowWidth, panelState.windowHeight);
         }

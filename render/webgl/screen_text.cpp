@@ -1,7 +1,8 @@
 // Screen text in the browser, where the windowing library has no bitmap fonts and WebGL's
 // emulation of OpenGL no raster position and no bitmaps. A line starts where OpenGL would put the
 // raster position, and its characters are textured quads from a font atlas of the module's own:
-// ImGui's font at the pixel sizes of the desktop's fonts, in the colour the desktop's line has.
+// ImGui's font at the pixel sizes of the desktop's fonts times the drawing's scale, in the colour
+// the desktop's line has.
 #include "render/screen_text.h"
 
 #include <GL/gl.h>
@@ -11,31 +12,41 @@
 #include <cfloat>
 #include <cmath>
 
+#include "render/debug_draw.h"
+
 namespace screen_text {
 
 namespace {
 
-constexpr float kScreenFontPixels = 18.0f;  // as the desktop's Helvetica 18
-constexpr float kPointFontPixels = 13.0f;   // as its 8 × 13
-constexpr float kSmallestTextScale = 0.5f;  // a screen line too wide for the view, at the least
+constexpr float kScreenFontPixels = 18.0f;   // as the desktop's Helvetica 18
+constexpr float kPointFontPixels = 13.0f;    // as its 8 × 13
+constexpr float kSmallestTextShrink = 0.5f;  // a screen line too wide for the view, at the least
 
 struct Fonts {
     ImFontAtlas atlas;
     ImFont* screen = nullptr;
     ImFont* point = nullptr;
     GLuint texture = 0;
+    float scale = 0.0f;  // the drawing's scale the glyphs were made at
 };
 
 int noteWidth = 0;
 int noteHeight = 0;
 
-// Made at the first line, with the GL context current; it lives as long as the page.
+// Made at the first line, with the GL context current, and made again when the drawing's scale
+// has changed since; it lives as long as the page.
 Fonts& TheFonts() {
     static Fonts* fonts = nullptr;
-    if (fonts != nullptr) {
+    const float scale = DrawingScale();
+    if (fonts != nullptr && fonts->scale == scale) {
         return *fonts;
     }
+    if (fonts != nullptr) {
+        glDeleteTextures(1, &fonts->texture);
+        delete fonts;
+    }
     fonts = new Fonts;
+    fonts->scale = scale;
     // On whole pixels, as bitmap text is, and with the strokes' edges brightened towards the
     // solid colour a bitmap has.
     ImFontConfig config;
@@ -43,9 +54,9 @@ Fonts& TheFonts() {
     config.OversampleV = 1;
     config.PixelSnapH = true;
     config.RasterizerMultiply = 1.5f;
-    config.SizePixels = kScreenFontPixels;
+    config.SizePixels = kScreenFontPixels * scale;
     fonts->screen = fonts->atlas.AddFontDefault(&config);
-    config.SizePixels = kPointFontPixels;
+    config.SizePixels = kPointFontPixels * scale;
     fonts->point = fonts->atlas.AddFontDefault(&config);
     unsigned char* pixels = nullptr;
     int width = 0;
@@ -98,10 +109,10 @@ bool RasterPosition(const Matrix& transform, float x, float y, float* windowX, f
 }
 
 // The characters with their baseline's start on the window pixel, in the whole window: text is
-// not clipped to the world's viewport, as bitmaps are not. `scale` below 1 draws them smaller,
+// not clipped to the world's viewport, as bitmaps are not. `shrink` below 1 draws them smaller,
 // smoothed. Every state it sets is put back.
 void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color, const char* text,
-                float scale = 1.0f) {
+                float shrink = 1.0f) {
     int width = 0;
     int height = 0;
     WindowSize(&width, &height);
@@ -125,7 +136,7 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, TheFonts().texture);
-    const GLint filter = scale < 1.0f ? GL_LINEAR : GL_NEAREST;
+    const GLint filter = shrink < 1.0f ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glEnable(GL_BLEND);
@@ -137,7 +148,7 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
     // the line does without, so that it stands on the baseline as bitmap text does.
     float penX = std::floor(windowX);
     const float top =
-        std::floor(windowY) + scale * (font->Ascent + font->ConfigData->GlyphOffset.y);
+        std::floor(windowY) + shrink * (font->Ascent + font->ConfigData->GlyphOffset.y);
     glBegin(GL_QUADS);
     for (const char* c = text; *c != '\0'; ++c) {
         const ImFontGlyph* glyph =
@@ -146,10 +157,10 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
             continue;
         }
         if (glyph->Visible) {
-            const float left = penX + scale * glyph->X0;
-            const float right = penX + scale * glyph->X1;
-            const float upper = top - scale * glyph->Y0;
-            const float lower = top - scale * glyph->Y1;
+            const float left = penX + shrink * glyph->X0;
+            const float right = penX + shrink * glyph->X1;
+            const float upper = top - shrink * glyph->Y0;
+            const float lower = top - shrink * glyph->Y1;
             glTexCoord2f(glyph->U0, glyph->V1);
             glVertex2f(left, lower);
             glTexCoord2f(glyph->U1, glyph->V1);
@@ -159,7 +170,7 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
             glTexCoord2f(glyph->U0, glyph->V0);
             glVertex2f(left, upper);
         }
-        penX += scale * glyph->AdvanceX;
+        penX += shrink * glyph->AdvanceX;
     }
     glEnd();
 
@@ -214,8 +225,8 @@ void DrawAtPixel(int x, int y, const b2Color& color, const char* text) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     const float room = static_cast<float>(viewport[0] + viewport[2]) - 2.0f * windowX;
     const float length = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text).x;
-    const float scale = length > room ? std::max(kSmallestTextScale, room / length) : 1.0f;
-    DrawGlyphs(font, windowX, windowY, color, text, scale);
+    const float shrink = length > room ? std::max(kSmallestTextShrink, room / length) : 1.0f;
+    DrawGlyphs(font, windowX, windowY, color, text, shrink);
 }
 
 void DrawAtPoint(const b2Vec2& point, const b2Color& color, const char* text) {
