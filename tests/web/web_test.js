@@ -110,13 +110,14 @@ const area = (box) => ({x: box.x0, y: box.y0, width: box.x1 - box.x0 + 1,
   height: box.y1 - box.y0 + 1});
 const ticked = (picture, box) => picture.count(isTick, area(box)) > 10;
 
-// The mean column of the car's outline in the world view, or null when it is not in view.
-function carX(picture, worldWidth) {
+// The mean column of the car's outline in the world view, or null when it is not in view; `isCar`
+// tells the outline's pixels.
+function carX(picture, worldWidth, isCar = isCarRed) {
   let sum = 0;
   let n = 0;
   for (let y = 0; y < picture.height; y++) {
     for (let x = 0; x < worldWidth; x++) {
-      if (isCarRed(picture.pixel(x, y))) {
+      if (isCar(picture.pixel(x, y))) {
         sum += x;
         n++;
       }
@@ -249,13 +250,17 @@ async function slide(touch, points, dx, dy, steps = 6) {
   }
 }
 
+// The car's outline in a device's picture, drawn at up to twice the CSS pixels and shown at one:
+// its lines blend with the dark fill beside them.
+const isCarEdge = ([r, g, b]) => r > 95 && g < 60 && b < 60;
+
 // The car's outline's leftmost and rightmost columns.
 function carSpan(picture, worldWidth) {
   let left = Infinity;
   let right = -Infinity;
   for (let y = 0; y < picture.height; y++) {
     for (let x = 0; x < worldWidth; x++) {
-      if (isCarRed(picture.pixel(x, y))) {
+      if (isCarEdge(picture.pixel(x, y))) {
         left = Math.min(left, x);
         right = Math.max(right, x);
       }
@@ -855,7 +860,7 @@ const cases = {
     const {page, problems, touch, look} = await startOnDevice(session, portrait);
     const first = await look();
     assert.strictEqual(panelLeft(first), portrait.width, 'the world takes the whole width');
-    assert.ok(carX(first, portrait.width) !== null, 'the car is in view');
+    assert.ok(carX(first, portrait.width, isCarEdge) !== null, 'the car is in view');
     assert.strictEqual(textLines(first).length, 3, 'the title, the keys and the 4wd lines');
     const lines = textLines(first);
     for (const line of lines) {
@@ -868,15 +873,15 @@ const cases = {
     const right = await buttonCentre(page, onScreenKey('KeyD'));
     // Driving rolls the car tens of pixels a second; coasting at start some 6 pixels a second.
     const drift = async () => {
-      const x = carX(await look(), portrait.width);
+      const x = carX(await look(), portrait.width, isCarEdge);
       await framesPass(page, 60);
-      return carX(await look(), portrait.width) - x;
+      return carX(await look(), portrait.width, isCarEdge) - x;
     };
     for (const letGo of ['touchEnd', 'touchCancel']) {
-      const startX = carX(await look(), portrait.width);
+      const startX = carX(await look(), portrait.width, isCarEdge);
       await touch('touchStart', [{id: 1, ...right}]);
       await waitUntil(`the car to drive right (then ${letGo})`, async () =>
-        carX(await look(), portrait.width) > startX + 40);
+        carX(await look(), portrait.width, isCarEdge) > startX + 40);
       await touch(letGo);
       await framesPass(page, 5);
       const rolled = await drift();
@@ -886,7 +891,7 @@ const cases = {
     }
 
     const fourWheelLine = area({x0: 0, x1: portrait.width - 1, y0: lines[2].y0, y1: lines[2].y1});
-    const startX = carX(await look(), portrait.width);
+    const startX = carX(await look(), portrait.width, isCarEdge);
     const fourWheel = await buttonCentre(page, onScreenKey('Digit4'));
     await touch('touchStart', [{id: 1, ...right}]);
     await touch('touchStart', [{id: 1, ...right}, {id: 2, ...fourWheel}]);
@@ -894,7 +899,7 @@ const cases = {
     await waitUntil('"4wd is on" while the car drives on', async () => {
       const now = await look();
       return textMaskDifferences(now, first, fourWheelLine) > 20 &&
-        carX(now, portrait.width) > startX + 40;
+        carX(now, portrait.width, isCarEdge) > startX + 40;
     });
     await touch('touchEnd');
     assert.deepStrictEqual(await page.evaluate(() => [visualViewport.scale, scrollX, scrollY]),
@@ -958,13 +963,13 @@ const cases = {
     await framesPass(page, 5);
     const carTop = (picture) => {
       for (let y = 0; y < picture.height; y++) {
-        if (picture.count(isCarRed, {x: 0, y, width: portrait.width, height: 1}) > 3) return y;
+        if (picture.count(isCarEdge, {x: 0, y, width: portrait.width, height: 1}) > 3) return y;
       }
       return null;
     };
     const resting = await look();
     const top = carTop(resting);
-    const grip = {id: 1, x: carX(resting, portrait.width), y: top + 40};
+    const grip = {id: 1, x: carX(resting, portrait.width, isCarEdge), y: top + 40};
     await touch('touchStart', [grip]);
     await slide(touch, [grip], 0, -150, 10);
     await waitUntil('the car to be lifted', async () => carTop(await look()) < top - 100);
@@ -1074,7 +1079,7 @@ const cases = {
     assert.ok(end.fields.length < fieldLabels.length, 'the first controls scrolled off the top');
     // The text lines, above the car, which on this low screen reaches into their rows.
     let carTop = 0;
-    while (first.count(isCarRed, {x: 0, y: carTop, width: top.left, height: 1}) === 0) carTop++;
+    while (first.count(isCarEdge, {x: 0, y: carTop, width: top.left, height: 1}) === 0) carTop++;
     const text = {x: 0, y: 0, width: top.left, height: carTop - 2};
     assert.strictEqual(textMaskDifferences(scrolled, first, text), 0, 'the drags clicked nothing');
     await tap(touch, centre(end.buttons[0]));
@@ -1128,6 +1133,8 @@ const cases = {
     await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true});
     await waitUntil('the canvas at twice the phone\'s CSS size', () => page.evaluate(() =>
       canvas.width === 780 && canvas.height === 1688));
+    // So narrow a screen folds the panel behind its button.
+    await page.click('#panel-button');
     await waitUntil('the panel at twice its width, shown at 1.5 device pixels a pixel', async () => {
       const now = await screenshot(page);
       return Math.abs(now.width - panelLeft(now) - 3 * panelWidth) <= 6;
