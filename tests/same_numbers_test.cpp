@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "harness/random.h"
@@ -26,16 +27,20 @@ const float kArguments[] = {
 
 float RoundedOnce(double value) { return static_cast<float>(value); }
 
-uint32_t Bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
+// Bit for bit, so that -0 and +0 differ; any not-a-number is as good as another.
+bool Same(float a, float b) {
+    uint32_t bitsA;
+    uint32_t bitsB;
+    std::memcpy(&bitsA, &a, sizeof bitsA);
+    std::memcpy(&bitsB, &b, sizeof bitsB);
+    return bitsA == bitsB || (std::isnan(a) && std::isnan(b));
 }
 
-// The arguments above, every 9973rd float bit pattern of either sign, and a dense sweep of the
-// angles a body turns through.
+// The arguments above, the infinities and not-a-number, every 9973rd float bit pattern of either
+// sign, and a dense sweep of the angles a body turns through.
 std::vector<float> SweptArguments() {
     std::vector<float> arguments(std::begin(kArguments), std::end(kArguments));
+    arguments.insert(arguments.end(), {INFINITY, -INFINITY, NAN});
     for (uint32_t bits = 0; bits < 0x7F800000; bits += 9973) {
         float x;
         std::memcpy(&x, &bits, sizeof x);
@@ -48,7 +53,7 @@ std::vector<float> SweptArguments() {
     return arguments;
 }
 
-// Bit for bit, so that -0 and +0 differ, with the first few arguments that do not hold.
+// A failure names the first few arguments that do not hold.
 TEST(Trigonometry, SineAndCosineAreTheDoubleValuesRoundedOnce) {
     int wrong = 0;
     for (const float x : SweptArguments()) {
@@ -57,8 +62,8 @@ TEST(Trigonometry, SineAndCosineAreTheDoubleValuesRoundedOnce) {
         float pairSine;
         float pairCosine;
         sincosf(x, &pairSine, &pairCosine);
-        const bool same = Bits(sinf(x)) == Bits(sine) && Bits(cosf(x)) == Bits(cosine) &&
-                          Bits(pairSine) == Bits(sine) && Bits(pairCosine) == Bits(cosine);
+        const bool same = Same(sinf(x), sine) && Same(cosf(x), cosine) && Same(pairSine, sine) &&
+                          Same(pairCosine, cosine);
         if (!same && ++wrong <= 5) {
             ADD_FAILURE() << std::hexfloat << "x = " << x << ": sinf " << sinf(x) << ", cosf "
                           << cosf(x) << ", sincosf " << pairSine << " " << pairCosine
@@ -66,13 +71,6 @@ TEST(Trigonometry, SineAndCosineAreTheDoubleValuesRoundedOnce) {
         }
     }
     EXPECT_EQ(wrong, 0);
-}
-
-TEST(Trigonometry, NotANumberForInfinityAndNotANumber) {
-    for (const float x : {INFINITY, -INFINITY, NAN}) {
-        EXPECT_TRUE(std::isnan(sinf(x))) << x;
-        EXPECT_TRUE(std::isnan(cosf(x))) << x;
-    }
 }
 
 // Box2D's own calls, compiled into the shared library: SetAsBox rotates the box's corner (1, 0)
