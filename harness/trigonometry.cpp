@@ -10,7 +10,8 @@
 // C library, whose double sin and cos differ in the last place as well. The file is compiled
 // without contraction into fused multiply-adds, which would round differently where a machine has
 // them. The other maths Box2D calls are sqrtf, which IEEE 754 rounds exactly, and atan2f and expf,
-// which only its rope calls; the demo calls none of them.
+// which only its rope calls; the demo calls none of them, and the panel's ImGui calls atan2f,
+// acosf and powf only to draw.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
