@@ -8,7 +8,8 @@
 #   build-test/      preset test: everything, Release with warnings as errors (make test, bench)
 #   build-sanitize/  preset sanitize: everything under the sanitizers (make test, soak)
 #   build-web/       the browser build, with emscripten (make web, serve, test): the page, its
-#                    libraries' source packages (deps/) and the browser tests' driver (driver/)
+#                    libraries' source packages (deps/) and the browser tests' driver (driver/),
+#                    which make clean keeps and make distclean removes
 JOBS           ?= $(shell nproc)
 ARGS           ?=
 FRAMES         ?=
@@ -23,7 +24,7 @@ export JOBS
 CTEST = ctest -j$(JOBS)
 
 .PHONY: all deps deps-web deps-web-tests build run screenshot package bench bench-web web serve test test-release \
-	test-sanitize soak fuzz clean
+	test-sanitize soak fuzz clean distclean
 
 all: build
 
@@ -99,5 +100,14 @@ fuzz: deps
 	    scripts/fuzz.sh $$tree $(word 1,$(subst :, ,$(SEEDS))) $(word 2,$(subst :, ,$(SEEDS))) $(EVENTS); \
 	done
 
+# The build trees; the browser build's fetched parts (the libraries' unpacked sources in deps/ and
+# the tests' driver in driver/) stay, so that the next `make web` or `make test` fetches nothing.
 clean:
-	rm -rf build build-test build-sanitize build-web
+	rm -rf build build-test build-sanitize
+	@if [ -d build-web ]; then \
+	    find build-web -mindepth 1 -maxdepth 1 ! -name deps ! -name driver -exec rm -rf {} +; \
+	fi
+
+# Everything `make clean` removes, and the browser build's fetched parts with it.
+distclean: clean
+	rm -rf build-web

@@ -2,15 +2,20 @@
 # Installs the Debian packages the project builds, tests and runs with; does nothing when
 # every one of them is already there. Installing needs root: it runs apt-get through sudo when
 # you are not root, and without sudo it stops at once with the command for an administrator.
-#   scripts/install-deps.sh                  the desktop program's packages
-#   scripts/install-deps.sh --web DIR        those and the browser build's: emscripten, Node.js
-#                                            and python3 (make serve); Box2D's and Dear ImGui's
-#                                            source packages unpacked in DIR/deps (box2d/, imgui/)
-#   scripts/install-deps.sh --web-tests DIR  those and the browser tests': chromium, npm and the
-#                                            driver of tests/web/package-lock.json, installed by
-#                                            npm in DIR/driver
-# The source packages need deb-src lines; when the machine has none, it adds them for the same
-# Debian sources it already uses, in /etc/apt/sources.list.d/kestover-deb-src.sources.
+# The options come in any order.
+usage() {
+    cat <<'USAGE'
+usage: scripts/install-deps.sh [--web] [--web-tests] [DIR]
+  (no option)  the desktop program's and its tests' packages, Node.js included
+  --web        those and the browser build's: emscripten and python3 (make serve); Box2D's
+               and Dear ImGui's source packages unpacked in DIR/deps (box2d/, imgui/)
+  --web-tests  those of --web and the browser tests': chromium, npm and the driver of
+               tests/web/package-lock.json, installed by npm in DIR/driver
+  DIR          the folder of the browser build (build-web/ of the source tree by default)
+The source packages need deb-src lines; when the machine has none, it adds them for the same
+Debian sources it already uses, in /etc/apt/sources.list.d/kestover-deb-src.sources.
+USAGE
+}
 set -euo pipefail
 
 packages=(
@@ -20,25 +25,53 @@ packages=(
     xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
     librsvg2-bin dpkg-dev desktop-file-utils file man-db lintian
 )
+web=0
+web_tests=0
+web_tree=
+for argument in "$@"; do
+    case $argument in
+        --web) web=1 ;;
+        --web-tests) web=1 web_tests=1 ;;
+        -h | --help)
+            usage
+            exit 0
+            ;;
+        -*)
+            echo "install-deps: unknown option '$argument'" >&2
+            usage >&2
+            exit 2
+            ;;
+        *)
+            if [ -n "$web_tree" ]; then
+                echo "install-deps: one folder only, not '$web_tree' and '$argument'" >&2
+                usage >&2
+                exit 2
+            fi
+            web_tree=$argument
+            ;;
+    esac
+done
+if [ -n "$web_tree" ] && [ "$web" -eq 0 ]; then
+    echo "install-deps: the folder '$web_tree' is for --web or --web-tests" >&2
+    usage >&2
+    exit 2
+fi
+web_tree=${web_tree:-$(dirname "$0")/../build-web}
 web_sources=
 web_driver=
-case ${1:-} in
-    --web | --web-tests)
-        web_tree=${2:?install-deps: $1 needs the folder of the browser build}
-        web_sources=$web_tree/deps
-        packages+=(emscripten python3)
-        [ "$1" = --web-tests ] && web_driver=$web_tree/driver
-        ;;
-esac
+if [ "$web" -eq 1 ]; then
+    web_sources=$web_tree/deps
+    packages+=(emscripten python3)
+fi
+[ "$web_tests" -eq 1 ] && web_driver=$web_tree/driver
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 # Node.js, npm and the browser may come from elsewhere than Debian: any on PATH will do.
-if [ -n "$web_sources" ]; then
-    command -v node >/dev/null 2>&1 || missing+=(nodejs)
-fi
+# Configuring the tests needs node, as the browser build does.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
 if [ -n "$web_driver" ]; then
     command -v npm >/dev/null 2>&1 || missing+=(npm)
     command -v chromium >/dev/null 2>&1 || [ -n "${CHROMIUM:-}" ] || missing+=(chromium)

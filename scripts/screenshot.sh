@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the program on an X server of its own (Xvfb), drives the car to the right for a few
-# seconds with real key events, then brakes hard, and saves a picture of the window during the
-# skid, while the locked wheels throw smoke.
+# Starts the program on an X server of its own (Xvfb, on a display of KESTOVER_DISPLAYS=FIRST-LAST
+# when that is set), drives the car to the right for a few seconds with real key events, then
+# brakes hard, and saves a picture of the window during the skid, while the locked wheels throw
+# smoke.
 #   scripts/screenshot.sh PROGRAM OUTPUT.png [PROGRAM ARGUMENTS...]
 # DRIVE_SECONDS (default 2.5) sets how long the car drives before it brakes.
 set -euo pipefail
@@ -25,14 +26,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the pipe once it accepts connections.
-mkfifo "$workdir/displayfd"
-exec 3<> "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-server_pid=$!
-read -r -t 20 display_number <&3 || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
-exec 3<&-
-export DISPLAY=":$display_number"
+# A free display, from KESTOVER_DISPLAYS's range when that is set.
+source "$(dirname "$0")/private-display.sh"
+start_private_display || exit
+server_pid=$private_display_pid
 
 "$program" "$@" &
 program_pid=$!

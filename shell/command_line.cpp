@@ -19,36 +19,34 @@ constexpr int64_t kSaturated = INT32_MAX;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads the digits at `*text`, if any, moving past them; the number saturates.
-bool ReadNumber(const char** text, int64_t* number) {
-    if (!IsDigit(**text)) {
-        return false;
-    }
-    *number = 0;
-    for (; IsDigit(**text); ++*text) {
-        *number = std::min(*number * 10 + (**text - '0'), kSaturated);
-    }
-    return true;
-}
-
-// Reads "{+-}[{+-}]DIGITS": the edge the offset is from, then the offset, which may itself be
-// negative ("+-50" is 50 pixels left of the left edge).
-bool ReadOffset(const char** text, bool* fromFarEdge, int64_t* offset) {
-    if (**text != '+' && **text != '-') {
-        return false;
-    }
-    *fromFarEdge = **text == '-';
-    ++*text;
+// Reads an integer as X's own geometry parser does: an optional sign, then the digits, if any,
+// moving past them. A sign alone reads as 0; nothing read is no integer. The number saturates.
+bool ReadInteger(const char** text, int64_t* number) {
+    const char* start = *text;
     int64_t sign = 1;
     if (**text == '+' || **text == '-') {
         sign = **text == '-' ? -1 : 1;
         ++*text;
     }
-    if (!ReadNumber(text, offset)) {
-        return false;
+    *number = 0;
+    for (; IsDigit(**text); ++*text) {
+        *number = std::min(*number * 10 + (**text - '0'), kSaturated);
     }
-    *offset *= sign;
-    return true;
+    *number *= sign;
+    return *text != start;
+}
+
+// Reads "{+-}INTEGER" when the text goes on with a sign: the edge the offset is from, then the
+// offset, which may itself be signed ("+-50" is 50 pixels left of the left edge). Nothing read
+// when no sign comes next; false when the offset is missing.
+bool ReadOffset(const char** text, bool* given, bool* fromFarEdge, int64_t* offset) {
+    *given = **text == '+' || **text == '-';
+    if (!*given) {
+        return true;
+    }
+    *fromFarEdge = **text == '-';
+    ++*text;
+    return ReadInteger(text, offset);
 }
 
 int Dimension(bool given, int64_t parsed, int fallback) {
@@ -78,32 +76,32 @@ std::optional<WindowGeometry> ParseWindowGeometry(const char* text, int defaultW
     if (*text == '=') {
         ++text;
     }
+    // As XParseGeometry reads it: a width unless a sign or a lower-case "x" comes first, a height
+    // after either "x", then an x offset, and a y offset only after an x offset.
     int64_t width = 0;
     int64_t height = 0;
-    const bool hasWidth = ReadNumber(&text, &width);
-    bool hasHeight = false;
-    if (*text == 'x' || *text == 'X') {
+    const bool hasWidth = *text != '+' && *text != '-' && *text != 'x';
+    if (hasWidth && !ReadInteger(&text, &width)) {
+        return std::nullopt;
+    }
+    const bool hasHeight = *text == 'x' || *text == 'X';
+    if (hasHeight) {
         ++text;
-        hasHeight = ReadNumber(&text, &height);
-        if (!hasWidth && !hasHeight) {
-            return std::nullopt;  // an "x" alone
+        if (!ReadInteger(&text, &height) || height < 0) {
+            return std::nullopt;
         }
     }
     WindowGeometry geometry{Dimension(hasWidth, width, defaultWidth),
                             Dimension(hasHeight, height, defaultHeight)};
-    if (*text != '\0') {
-        int64_t x = 0;
-        int64_t y = 0;
-        if (!ReadOffset(&text, &geometry.fromRight, &x) ||
-            !ReadOffset(&text, &geometry.fromBottom, &y) || *text != '\0') {
-            return std::nullopt;
-        }
-        geometry.placed = true;
-        geometry.x = static_cast<int>(x);
-        geometry.y = static_cast<int>(y);
-    } else if (!hasWidth && !hasHeight) {
-        return std::nullopt;  // nothing at all
+    int64_t x = 0;
+    int64_t y = 0;
+    bool hasY = false;
+    if (!ReadOffset(&text, &geometry.placed, &geometry.fromRight, &x) ||
+        (geometry.placed && !ReadOffset(&text, &hasY, &geometry.fromBottom, &y)) || *text != '\0') {
+        return std::nullopt;
     }
+    geometry.x = static_cast<int>(x);
+    geometry.y = static_cast<int>(y);
     return geometry;
 }
 

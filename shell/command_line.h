@@ -12,9 +12,11 @@
 // would go into it.
 void OpenClosedStandardDescriptors();
 
-// Reads a geometry in X's form, [=][WIDTH][x[HEIGHT]][{+-}X{+-}Y], every part optional but a
-// position whole. A size left out or given as 0 keeps the default; a larger one than X carries
-// (65535) is cut to it. Nothing when the text is no geometry, a negative size among them.
+// Reads a geometry as X's own parser (XParseGeometry) does, [=][WIDTH][{xX}HEIGHT][{+-}X[{+-}Y]],
+// where HEIGHT, X and Y may carry a sign of their own and a sign alone reads as 0: an x offset
+// alone places the window at that x and the top edge. A size left out or given as 0 keeps the
+// default; a larger one than X carries (65535) is cut to it. Nothing when the text is no geometry,
+// a negative height among them, which X would take as a huge one.
 std::optional<WindowGeometry> ParseWindowGeometry(const char* text, int defaultWidth,
                                                   int defaultHeight);
 

@@ -1,6 +1,8 @@
 #include "shell/usage.h"
 
 #include <box2d/box2d.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +71,15 @@ or the version cannot be written.
     }
 }
 
+// "PROGRAM: write error: REASON" on stderr, without the reason when `error` is 0.
+void SayWriteError(const char* program, int error) {
+    if (error != 0) {
+        std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(error));
+    } else {
+        std::fprintf(stderr, "%s: write error\n", program);
+    }
+}
+
 }  // namespace
 
 namespace usage {
@@ -102,11 +113,16 @@ bool OutputWritten(const char* program) {
     }
     // errno names the reason when this flush failed; a failure of an earlier write, kept only in
     // the stream's error flag, has none left to name.
-    if (errno != 0) {
-        std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
-    } else {
-        std::fprintf(stderr, "%s: write error\n", program);
+    SayWriteError(program, errno);
+    return false;
+}
+
+bool OutputOpen(const char* program) {
+    errno = 0;
+    if (fcntl(STDOUT_FILENO, F_GETFD) != -1) {
+        return true;
     }
+    SayWriteError(program, errno);
     return false;
 }
 

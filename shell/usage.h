@@ -21,4 +21,9 @@ void PrintVersion(const char* program);
 // so that output cut short (a full disk, a reader gone) never passes for a whole one.
 bool OutputWritten(const char* program);
 
+// Whether standard output is open, saying on stderr as OutputWritten does when it is closed. A
+// program whose output is its result asks before it opens other files, which would otherwise take
+// the closed descriptor and its output with it.
+bool OutputOpen(const char* program);
+
 }  // namespace usage

@@ -1,11 +1,17 @@
 // The command line's -geometry as the program reads it, and where it puts a window of a given
-// size: every form of X's geometry, the numbers too large for X, and the malformed ones.
+// size: every form of X's geometry, the numbers too large for X, and the malformed ones; and every
+// short text read as X's own parser reads it.
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
+
+// After GoogleTest, whose own names Xlib's macros (None, Bool) would take.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -47,10 +53,18 @@ TEST(WindowGeometry, ReadsEveryFormAndPlacesTheWindowOnTheScreen) {
         {"+-50+100", 1920, 1080, "1280x720 at -50,100"},
         {"--50+0", 1920, 1080, "1280x720 at 690,0"},
         // Sizes: one side, none, 0 for the default, beyond X's 16 bits cut to them.
-        {"800x", 1920, 1080, "800x720"},
+        {"800x", 1920, 1080, "refused"},
         {"x600", 1920, 1080, "1280x600"},
         {"800", 1920, 1080, "800x720"},
-        {"800x+20+30", 1920, 1080, "800x720 at 20,30"},
+        {"800x+20+30", 1920, 1080, "800x20 at 30,0"},
+        {"800x+600", 1920, 1080, "800x600"},
+        {"800X600", 1920, 1080, "800x600"},
+        {"800x-", 1920, 1080, "800x720"},
+        {"800x600+5", 1920, 1080, "800x600 at 5,0"},
+        {"+5", 1920, 1080, "1280x720 at 5,0"},
+        {"-+5", 1920, 1080, "1280x720 at 635,0"},
+        {"++", 1920, 1080, "1280x720 at 0,0"},
+        {"+-+-", 1920, 1080, "1280x720 at 0,0"},
         {"0x0", 1920, 1080, "1280x720"},
         {"99999x600", 1920, 1080, "65535x600"},
         {"4294967396x720", 1920, 1080, "65535x720"},
@@ -66,10 +80,69 @@ TEST(WindowGeometry, ReadsEveryFormAndPlacesTheWindowOnTheScreen) {
         {"640x480junk", 1920, 1080, "refused"},
         {"x", 1920, 1080, "refused"},
         {"", 1920, 1080, "refused"},
-        {"+10", 1920, 1080, "refused"},
+        {"800x-600", 1920, 1080, "refused"},
+        {"X600", 1920, 1080, "refused"},
+        {"X", 1920, 1080, "refused"},
+        {"=", 1920, 1080, "refused"},
+        {"==800", 1920, 1080, "refused"},
+        {"+", 1920, 1080, "refused"},
+        {"800x600+5+5+5", 1920, 1080, "refused"},
+        {"5x5x5", 1920, 1080, "refused"},
+        {"800 x600", 1920, 1080, "refused"},
         {"+10+", 1920, 1080, "refused"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Outcome(c.text, c.screenWidth, c.screenHeight), c.expected) << c.text;
     }
+}
+
+// Every text of up to five characters from digits, both "x"s, both signs, "=" and a letter, read
+// as XParseGeometry reads it, where no size is cut and no position clamped: the same size, the
+// same offsets from the same edges, and refused where X finds no geometry. A negative height,
+// which X takes as a huge one, is refused.
+TEST(WindowGeometry, ReadsEveryShortTextAsXParseGeometryDoes) {
+    const std::string alphabet = "05xX+-=a";
+    std::vector<std::string> texts = {""};
+    for (size_t shortest = 0; texts.back().size() < 5;) {
+        const size_t longest = texts.size();
+        for (size_t i = shortest; i < longest; ++i) {
+            for (const char c : alphabet) {
+                texts.push_back(texts[i] + c);
+            }
+        }
+        shortest = longest;
+    }
+    int taken = 0;
+    for (const std::string& text : texts) {
+        int x = 0;
+        int y = 0;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        const int mask = XParseGeometry(text.c_str(), &x, &y, &width, &height);
+        std::optional<WindowGeometry> expected;
+        if (mask != NoValue && !((mask & HeightValue) && static_cast<int>(height) < 0)) {
+            expected = WindowGeometry{
+                (mask & WidthValue) && width != 0 ? static_cast<int>(width) : kDefaultWidth,
+                (mask & HeightValue) && height != 0 ? static_cast<int>(height) : kDefaultHeight};
+            expected->placed = (mask & XValue) != 0;
+            expected->fromRight = (mask & XNegative) != 0;
+            expected->x = (mask & XValue) ? (expected->fromRight ? -x : x) : 0;
+            expected->fromBottom = (mask & YNegative) != 0;
+            expected->y = (mask & YValue) ? (expected->fromBottom ? -y : y) : 0;
+            ++taken;
+        }
+        const std::optional<WindowGeometry> read =
+            ParseWindowGeometry(text.c_str(), kDefaultWidth, kDefaultHeight);
+        ASSERT_EQ(read.has_value(), expected.has_value()) << "'" << text << "'";
+        if (read) {
+            EXPECT_EQ(read->width, expected->width) << "'" << text << "'";
+            EXPECT_EQ(read->height, expected->height) << "'" << text << "'";
+            EXPECT_EQ(read->placed, expected->placed) << "'" << text << "'";
+            EXPECT_EQ(read->x, expected->x) << "'" << text << "'";
+            EXPECT_EQ(read->fromRight, expected->fromRight) << "'" << text << "'";
+            EXPECT_EQ(read->y, expected->y) << "'" << text << "'";
+            EXPECT_EQ(read->fromBottom, expected->fromBottom) << "'" << text << "'";
+        }
+    }
+    EXPECT_GT(taken, 1000) << "of " << texts.size();
 }

@@ -417,8 +417,9 @@ TEST(EndToEnd, GeometryOnTheCommandLineSizesTheWindow) {
 }
 
 // Every form of X's geometry, whole or in part, opens a window that draws: a size or position
-// left out stays the default, and a size beyond what the renderer draws is cut to it. What is no
-// geometry is named on stderr, and the default window opens.
+// left out stays the default, an x offset alone places the window at the top edge, and a size
+// beyond what the renderer draws is cut to it. What is no geometry is named on stderr, and the
+// default window opens.
 TEST(EndToEnd, EveryGeometryOnTheCommandLineOpensAWindowThatDraws) {
     const int largest = LargestDrawableSize();
     Display* display = testing_support::XConnection();
@@ -435,9 +436,14 @@ TEST(EndToEnd, EveryGeometryOnTheCommandLineOpensAWindowThatDraws) {
     const Case cases[] = {
         {"+100+100", kWidth, kHeight, 100, 100, ""},
         {"-0-0", kWidth, kHeight, screenWidth - kWidth, screenHeight - kHeight, ""},
-        {"800x", 800, kHeight, kAnywhere, kAnywhere, ""},
+        {"800", 800, kHeight, kAnywhere, kAnywhere, ""},
         {"x600", kWidth, 600, kAnywhere, kAnywhere, ""},
-        {"800x+20+30", 800, kHeight, 20, 30, ""},
+        {"800x+600", 800, 600, kAnywhere, kAnywhere, ""},
+        {"800x600+5", 800, 600, 5, 0, ""},
+        {"800x", kWidth, kHeight, kAnywhere, kAnywhere,
+         kIgnored + "\"800x\": not of the form WIDTHxHEIGHT+X+Y\n"},
+        {"X600", kWidth, kHeight, kAnywhere, kAnywhere,
+         kIgnored + "\"X600\": not of the form WIDTHxHEIGHT+X+Y\n"},
         {"0x0", kWidth, kHeight, kAnywhere, kAnywhere, ""},
         {"junk", kWidth, kHeight, kAnywhere, kAnywhere,
          kIgnored + "\"junk\": not of the form WIDTHxHEIGHT+X+Y\n"},

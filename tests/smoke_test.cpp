@@ -1,5 +1,5 @@
 // The program opens its window, shows the scene and ends on Escape; the private X server it runs
-// on ends when asked, whatever state it is in.
+// on ends when asked, whatever state it is in, and takes its display from the range it is given.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "support/private_display.h"
 #include "support/program.h"
@@ -59,4 +63,75 @@ TEST(PrivateDisplay, StopEndsAServerThatIgnoresSigterm) {
     ASSERT_TRUE(ended) << "the server's stop did not return";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the server lives on, 2: it did not stop";
+}
+
+TEST(PrivateDisplay, RangeIsTwoDisplayNumbersInOrder) {
+    struct Case {
+        const char* text;
+        std::optional<std::pair<int, int>> range;
+    };
+    const Case cases[] = {
+        {"120-179", std::pair(120, 179)},
+        {"0-0", std::pair(0, 0)},
+        {"7-7", std::pair(7, 7)},
+        {"00120-179", std::pair(120, 179)},
+        {"59535-59535", std::pair(59535, 59535)},
+        {"59536-59536", std::nullopt},
+        {"179-120", std::nullopt},
+        {"120", std::nullopt},
+        {"120-", std::nullopt},
+        {"-179", std::nullopt},
+        {"", std::nullopt},
+        {"a-b", std::nullopt},
+        {" 120-179", std::nullopt},
+        {"120-179 ", std::nullopt},
+        {"+120-179", std::nullopt},
+        {"120--179", std::nullopt},
+        {"1-2-3", std::nullopt},
+        {"000120-179", std::nullopt},
+        {"99999999999-1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<private_display::DisplayRange> range =
+            private_display::ParseDisplayRange(c.text);
+        ASSERT_EQ(range.has_value(), c.range.has_value()) << "'" << c.text << "'";
+        if (range) {
+            EXPECT_EQ(std::pair(range->first, range->last), *c.range) << "'" << c.text << "'";
+        }
+    }
+}
+
+// The display number of a name such as ":31007".
+int DisplayNumber(const std::string& name) { return std::stoi(name.substr(1)); }
+
+// Servers started under KESTOVER_DISPLAYS take free displays of its range, a range whose every
+// display is taken starts none, and a text that is no range is refused, naming it. The range is
+// far above the lowest free displays, and differs between processes running side by side.
+TEST(PrivateDisplay, ServersTakeTheirDisplaysFromTheRangeGiven) {
+    const int first = 30000 + static_cast<int>(getpid() % 700) * 40;
+    const int last = first + 39;
+    const std::string range = std::to_string(first) + "-" + std::to_string(last);
+    ASSERT_EQ(setenv("KESTOVER_DISPLAYS", range.c_str(), 1), 0);
+    {
+        private_display::PrivateServer one;
+        private_display::PrivateServer two;
+        for (const private_display::PrivateServer* server : {&one, &two}) {
+            EXPECT_GE(DisplayNumber(server->name()), first) << server->name();
+            EXPECT_LE(DisplayNumber(server->name()), last) << server->name();
+        }
+        EXPECT_NE(one.name(), two.name());
+
+        const std::string taken = one.name().substr(1) + "-" + one.name().substr(1);
+        ASSERT_EQ(setenv("KESTOVER_DISPLAYS", taken.c_str(), 1), 0);
+        EXPECT_THROW(private_display::PrivateServer(), std::runtime_error) << taken;
+    }
+    ASSERT_EQ(setenv("KESTOVER_DISPLAYS", "179-120", 1), 0);
+    try {
+        private_display::PrivateServer refused;
+        ADD_FAILURE() << "a server started on the range 179-120: " << refused.name();
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("KESTOVER_DISPLAYS='179-120'"), std::string::npos)
+            << error.what();
+    }
+    unsetenv("KESTOVER_DISPLAYS");
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,16 +43,28 @@ void Stop(pid_t* pid) {
     *pid = 0;
 }
 
-// Starts a server and returns its display name; `serverPid` is its pid from then on.
-std::string StartServer(pid_t* serverPid, const std::vector<std::string>& extraArguments = {}) {
+// The highest display number X carries: its TCP port, 6000 plus the number, is at most 65535.
+constexpr int kLastDisplay = 65535 - 6000;
+
+// Starts a server on `display` (":N"), or on the lowest free display when it is empty, and
+// returns its display name, or nothing when it did not start (a taken display among the
+// reasons); `serverPid` is its pid from then on.
+std::optional<std::string> TryServer(pid_t* serverPid, const std::string& display,
+                                     const std::vector<std::string>& extraArguments) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
     }
     // Made before the fork: the child only closes, duplicates and executes.
     const std::string fd = std::to_string(pipeFds[1]);
-    std::vector<const char*> arguments = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                                          "1920x1080x24", "-nolisten",  "tcp",      "-noreset"};
+    std::vector<const char*> arguments = {"Xvfb"};
+    if (!display.empty()) {
+        arguments.push_back(display.c_str());
+    }
+    for (const char* argument : {"-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+                                 "-nolisten", "tcp", "-noreset"}) {
+        arguments.push_back(argument);
+    }
     for (const std::string& argument : extraArguments) {
         arguments.push_back(argument.c_str());
     }
@@ -81,14 +94,60 @@ std::string StartServer(pid_t* serverPid, const std::vector<std::string>& extraA
     close(pipeFds[0]);
     if (number.empty()) {
         Stop(serverPid);
-        throw std::runtime_error("Xvfb did not start");
+        return std::nullopt;
     }
     return ":" + number;
+}
+
+// Starts a server on the first free display of KESTOVER_DISPLAYS's range, or on the lowest free
+// one without it, and returns its display name; `serverPid` is its pid from then on.
+std::string StartServer(pid_t* serverPid, const std::vector<std::string>& extraArguments = {}) {
+    const char* rangeText = std::getenv("KESTOVER_DISPLAYS");
+    if (rangeText == nullptr || *rangeText == '\0') {
+        if (std::optional<std::string> name = TryServer(serverPid, "", extraArguments)) {
+            return *name;
+        }
+        throw std::runtime_error("Xvfb did not start");
+    }
+    const std::optional<DisplayRange> range = ParseDisplayRange(rangeText);
+    if (!range) {
+        throw std::runtime_error(std::string("KESTOVER_DISPLAYS='") + rangeText +
+                                 "' is no range FIRST-LAST of display numbers, such as 120-179");
+    }
+    for (int number = range->first; number <= range->last; ++number) {
+        if (std::optional<std::string> name =
+                TryServer(serverPid, ":" + std::to_string(number), extraArguments)) {
+            return *name;
+        }
+    }
+    throw std::runtime_error("Xvfb did not start on any display of KESTOVER_DISPLAYS=" +
+                             std::string(rangeText));
 }
 
 pid_t displayServerPid = 0;
 
 }  // namespace
+
+std::optional<DisplayRange> ParseDisplayRange(const std::string& text) {
+    const size_t dash = text.find('-');
+    const auto number = [](const std::string& digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        const int value = std::stoi(digits);
+        return value <= kLastDisplay ? std::optional<int>(value) : std::nullopt;
+    };
+    if (dash == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<int> first = number(text.substr(0, dash));
+    const std::optional<int> last = number(text.substr(dash + 1));
+    if (!first || !last || *first > *last) {
+        return std::nullopt;
+    }
+    return DisplayRange{*first, *last};
+}
 
 const std::string& UsePrivateDisplay(const std::vector<std::string>& serverArguments) {
     static const std::string name = [&] {

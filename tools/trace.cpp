@@ -63,8 +63,6 @@ kestover-trace %s
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before the private X server is started, which would otherwise be handed a closed descriptor.
-    OpenClosedStandardDescriptors();
     const char* program = argv[0];
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         Help(program);
@@ -83,6 +81,13 @@ int main(int argc, char** argv) {
     if (!problem.empty()) {
         return Usage(program, problem);
     }
+    // The trace is the tool's result: a closed standard output loses it, which is an error. The
+    // other closed descriptors are opened on /dev/null before the private X server is started,
+    // which would otherwise be handed one of them.
+    if (!usage::OutputOpen(program)) {
+        return 1;
+    }
+    OpenClosedStandardDescriptors();
 
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {

@@ -44,6 +44,8 @@ for path in usr/bin/kestover usr/bin/kestover-trace usr/share/applications/kesto
     usr/share/icons/hicolor/scalable/apps/kestover.svg \
     usr/share/icons/hicolor/256x256/apps/kestover.png usr/share/man/man6/kestover.6.gz \
     usr/share/man/man6/kestover-trace.6.gz usr/share/doc/kestover/README.md \
+    usr/share/doc/kestover/docs/command-line.md usr/share/doc/kestover/docs/testing.md \
+    usr/share/doc/kestover/docs/web.md usr/share/doc/kestover/docs/performance.md \
     usr/share/doc/kestover/copyright usr/share/doc/kestover/changelog.gz \
     usr/share/doc/kestover/changelog.Debian.gz usr/share/lintian/overrides/kestover; do
     grep -qE " \./$path$" <<<"$contents" || fail "not in the package: /$path"

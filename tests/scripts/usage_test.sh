@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `kestover --help` and `--version` (also -h and -V), and `kestover-trace --version`, with no
 # display at all: status 0, the answer on stdout, nothing on stderr, and status 1 with one line
-# on stderr when stdout cannot be written; the help lists every row of the README's
+# on stderr when stdout cannot be written (full or closed), for every output of both programs; the help lists every row of the README's
 # keys-and-mouse table, one line each. Any other argument still goes to the
 # windowing library, which then finds no display.
 #   usage_test.sh KESTOVER KESTOVER_TRACE VERSION README
@@ -73,16 +73,32 @@ while IFS='|' read -r _ input action _; do
 done < <(sed -n '/^| input | action |$/,/^$/p' "$readme" | sed '1,2d;/^$/d')
 [ "$rows" -gt 10 ] || fail "found only $rows rows of the README's keys table"
 
-# An answer that cannot be written is an error, as in the standard tools: status 1 and one line
-# on stderr saying so.
-for argument in --help --version; do
+# An answer or a trace that cannot be written is an error, as in the standard tools: status 1
+# and one line on stderr saying so, on a full disk as on a closed standard output. Each case: the
+# program, the name its message starts with (kestover-trace names itself as it was started), its
+# argument, where its output goes, and the message after the name.
+while read -r program name argument output reason; do
+    shown="$(basename "$program") $argument $output"
     status=0
-    env -u DISPLAY "$kestover" "$argument" >/dev/full 2>"$work/err" || status=$?
-    [ "$status" -eq 1 ] || fail "kestover $argument >/dev/full: status $status"
-    [ "$(wc -l <"$work/err")" -eq 1 ] &&
-        grep -q '^kestover: write error: No space left on device$' "$work/err" ||
-        fail "kestover $argument >/dev/full: stderr '$(cat "$work/err")'"
-done
+    if [ "$output" = ">&-" ]; then
+        env -u DISPLAY "$program" "$argument" >&- 2>"$work/err" || status=$?
+    else
+        env -u DISPLAY "$program" "$argument" >"$output" 2>"$work/err" || status=$?
+    fi
+    [ "$status" -eq 1 ] || fail "$shown: status $status"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qxF "$name: $reason" "$work/err" ||
+        fail "$shown: stderr '$(cat "$work/err")'"
+done <<CASES
+$kestover kestover --help /dev/full write error: No space left on device
+$kestover kestover --version /dev/full write error: No space left on device
+$kestover kestover --help >&- write error: Bad file descriptor
+$kestover kestover --version >&- write error: Bad file descriptor
+$trace $trace --help /dev/full write error: No space left on device
+$trace $trace --version /dev/full write error: No space left on device
+$trace $trace --help >&- write error: Bad file descriptor
+$trace $trace --version >&- write error: Bad file descriptor
+$trace $trace d:120 >&- write error: Bad file descriptor
+CASES
 
 # Not an option that answers without a display: the window needs one, and there is none.
 run "$kestover" -geometry 200x100

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Every `ctest -L LABEL` that the README names selects tests in this build tree, and every test
-# carries one of those labels, so the README's list of suites leaves none out. The labels given
-# after the tree are those of suites that run in another tree only: here they select none.
-#   readme_labels_test.sh README BUILD_DIR [LABEL_OF_ANOTHER_TREE...]
+# Every `ctest -L LABEL` that the testing guide names selects tests in this build tree, and every
+# test carries one of those labels, so the guide's list of suites leaves none out. The labels
+# given after the tree are those of suites that run in another tree only: here they select none.
+#   suite_labels_test.sh GUIDE BUILD_DIR [LABEL_OF_ANOTHER_TREE...]
 set -euo pipefail
-readme=$1
+guide=$1
 cd "$2"
 shift 2
 elsewhere=" $* "
 
-mapfile -t labels < <(grep -oE '`(ctest )?-L [a-z0-9]+`' "$readme" | sed -E 's/`(ctest )?-L ([a-z0-9]+)`/\2/' |
+mapfile -t labels < <(grep -oE '`(ctest )?-L [a-z0-9]+`' "$guide" | sed -E 's/`(ctest )?-L ([a-z0-9]+)`/\2/' |
     sort -u)
-[ ${#labels[@]} -gt 0 ] || { echo "FAIL: the README names no label"; exit 1; }
+[ ${#labels[@]} -gt 0 ] || { echo "FAIL: the guide names no label"; exit 1; }
 
 count() { ctest -N "$@" | sed -nE 's/^Total Tests: ([0-9]+)$/\1/p'; }
 failed=0
@@ -27,7 +27,7 @@ done
 all=$(IFS='|'; echo "${labels[*]}")
 unlabelled=$(count -LE "^($all)\$")
 [ "$unlabelled" -eq 0 ] || {
-    echo "FAIL: $unlabelled tests carry none of the README's labels:"
+    echo "FAIL: $unlabelled tests carry none of the guide's labels:"
     ctest -N -LE "^($all)\$" | grep 'Test *#'
     failed=1
 }
