@@ -7,9 +7,10 @@
 #                    (make build, run, screenshot, package)
 #   build-test/      preset test: everything, Release with warnings as errors (make test, bench)
 #   build-sanitize/  preset sanitize: everything under the sanitizers (make test, soak)
-#   build-web/       the browser build, with emscripten (make web, serve, test): the page, its
-#                    libraries' source packages (deps/) and the browser tests' driver (driver/),
-#                    which make clean keeps and make distclean removes
+#   build-web/       the browser build, with emscripten (make web, serve, web-dist, test): the
+#                    page alone in page/, the release archive, the libraries' source packages
+#                    (deps/) and the browser tests' driver (driver/), which make clean keeps and
+#                    make distclean removes
 JOBS           ?= $(shell nproc)
 ARGS           ?=
 FRAMES         ?=
@@ -23,8 +24,8 @@ export JOBS
 
 CTEST = ctest -j$(JOBS)
 
-.PHONY: all deps deps-web deps-web-tests build run screenshot package bench bench-web web serve test test-release \
-	test-sanitize soak fuzz clean distclean
+.PHONY: all deps deps-web deps-web-tests build run screenshot package bench bench-web web web-dist serve test \
+	test-release test-sanitize soak fuzz clean distclean
 
 all: build
 
@@ -61,18 +62,22 @@ bench: deps
 	@scripts/build.sh test kestover_bench
 	@scripts/bench.sh $(RUNS)
 
-# The program as a web page, build-web/index.html, and that folder served on this machine only.
+# The program as a web page, alone in build-web/page/, and that folder served on this machine only.
 web: deps-web
 	@scripts/build-web.sh
+
+# The page's release archive, build-web/kestover-web-VERSION.tar.gz, its .js and .wasm named by
+# their contents.
+web-dist: deps-web
+	@scripts/build-web.sh web-dist
 
 # The page's figures in headless Chromium (bench/web_bench.js); not part of `make test`.
 bench-web: deps-web-tests
 	@scripts/build-web.sh
-	@NODE_PATH=build-web/driver/node_modules node bench/web_bench.js build-web
+	@NODE_PATH=build-web/driver/node_modules node bench/web_bench.js build-web/page
 
 serve: web
-	@echo "Serving build-web/ at http://127.0.0.1:$(PORT)/ (open it in a browser; Ctrl+C stops)"
-	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build-web
+	@python3 scripts/serve.py build-web/page $(PORT)
 
 test: deps-web-tests test-release test-sanitize
 

@@ -5,9 +5,12 @@
 //   - frames per second and the frame callback's median and longest time, idle and driving
 //     ('d' held as a real key event); the frame callback is the program's display callback,
 //     which emscripten's GLUT runs from requestAnimationFrame, timed around each call;
+//   - a drive script of 1800 frames (?trace=d:1800), run in slices between animation frames:
+//     its frames per second, which set the page's bound on a script's length;
 //   - the size of the files a server sends, as they are and gzipped (level 9).
 //   make bench-web, or after it:
 //   NODE_PATH=build-web/driver/node_modules node bench/web_bench.js [PAGE_FOLDER [SECONDS [LOADS]]]
+//   (PAGE_FOLDER by default build-web/page)
 'use strict';
 
 const fs = require('fs');
@@ -15,7 +18,7 @@ const path = require('path');
 const zlib = require('zlib');
 const {open, load, waitForFirstFrame} = require('../tests/web/page.js');
 
-const folder = process.argv[2] || 'build-web';
+const folder = process.argv[2] || 'build-web/page';
 const seconds = Number(process.argv[3] || 8);
 const loads = Number(process.argv[4] || 5);
 
@@ -84,6 +87,17 @@ async function main() {
     lines.push(await frames(page, 'driving'));
     await page.keyboard.up('d');
     if (problems.length) lines.push(`page problems: ${problems.join('; ')}`);
+
+    const drive = await session.browser.newPage();
+    const driveFrames = 1800;
+    await drive.goto(`${session.address}?trace=d:${driveFrames}`, {waitUntil: 'domcontentloaded'});
+    await drive.waitForFunction(() => /frame/.test(document.getElementById('status').textContent),
+      {timeout: 0, polling: 10});
+    const driveStart = Date.now();
+    await drive.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: 0});
+    const driveSeconds = (Date.now() - driveStart) / 1000;
+    lines.push(`drive script of ${driveFrames} frames: ${(driveFrames / driveSeconds).toFixed(0)} ` +
+      `frames/s (${driveSeconds.toFixed(1)} s from its first slice)`);
   } finally {
     await session.close();
   }

@@ -30,10 +30,8 @@ namespace {
 constexpr int kUsageStatus = 2;
 
 int Usage(const char* program, const std::string& problem) {
-    std::fprintf(stderr,
-                 "%s: %s; usage: %s KEYS:FRAMES... (KEYS the keys to hold, - for none; FRAMES a "
-                 "whole number of frames, 0 or more)\n",
-                 program, problem.c_str(), program);
+    std::fprintf(stderr, "%s: %s\n", program,
+                 trace_drive::UsageLine(problem, std::string(program) + " KEYS:FRAMES...").c_str());
     return kUsageStatus;
 }
 
@@ -72,12 +70,9 @@ int main(int argc, char** argv) {
         usage::PrintVersion("kestover-trace");
         return usage::OutputWritten(program) ? 0 : 1;
     }
-    if (argc < 2) {
-        return Usage(program, "no segments given");
-    }
     std::vector<trace_drive::Segment> segments;
-    const std::string problem =
-        trace_drive::ParseSegments(std::vector<std::string>(argv + 1, argv + argc), &segments);
+    const std::string problem = trace_drive::ParseSegments(
+        std::vector<std::string>(argv + 1, argv + argc), trace_drive::kMostFrames, &segments);
     if (!problem.empty()) {
         return Usage(program, problem);
     }

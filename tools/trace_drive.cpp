@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 #include "demo/kestover.h"
 #include "shell/shell.h"
@@ -14,7 +16,6 @@ namespace trace_drive {
 namespace {
 
 constexpr int kReportInterval = 60;
-constexpr long long kMostFrames = 1'000'000'000;
 
 // The keys a segment may hold: the drive keys, four-wheel drive and the bomb, as the help names
 // them. Any other key would run as if it were nothing, or change only the picture.
@@ -46,10 +47,10 @@ std::string ParseSegment(const std::string& text, Segment* segment) {
     return "";
 }
 
-void PrintState(const tarvik_Kestover* demo, int frame) {
+void PrintState(const tarvik_Kestover* demo, long long frame) {
     const b2Body* car = demo->m_carBody;
     const b2Vec2 position = car->GetPosition();
-    std::printf("%d %.6f %.6f %.6f %.6f %zu", frame, static_cast<double>(position.x),
+    std::printf("%lld %.6f %.6f %.6f %.6f %zu", frame, static_cast<double>(position.x),
                 static_cast<double>(position.y), static_cast<double>(car->GetAngle()),
                 static_cast<double>(car->GetLinearVelocity().Length()),
                 demo->m_particlePool.size());
@@ -64,7 +65,11 @@ void PrintColumns() { std::printf("%s\n", trace_columns::Header().c_str()); }
 
 }  // namespace
 
-std::string ParseSegments(const std::vector<std::string>& texts, std::vector<Segment>* segments) {
+std::string ParseSegments(const std::vector<std::string>& texts, long long mostFrames,
+                          std::vector<Segment>* segments) {
+    if (texts.empty()) {
+        return "no segments given";
+    }
     segments->assign(texts.size(), Segment{});
     long long totalFrames = 0;
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -74,31 +79,50 @@ std::string ParseSegments(const std::vector<std::string>& texts, std::vector<Seg
         }
         totalFrames += (*segments)[i].frames;
     }
-    if (totalFrames > kMostFrames) {
-        return "more than 1000000000 frames in all";
+    if (totalFrames > mostFrames) {
+        return "more than " + std::to_string(mostFrames) + " frames in all";
     }
     return "";
 }
 
-int Drive(const char* program, const std::vector<Segment>& segments) {
-    long long totalFrames = 0;
-    for (const Segment& segment : segments) {
+std::string UsageLine(const std::string& problem, const std::string& invocation) {
+    return problem + "; usage: " + invocation +
+           " (KEYS the keys to hold, - for none; FRAMES a whole number of frames, 0 or more)";
+}
+
+Driver::Driver(const char* program, std::vector<Segment> segments)
+    : program(program), segments(std::move(segments)) {
+    for (const Segment& segment : this->segments) {
         totalFrames += segment.frames;
     }
+}
+
+std::optional<int> Driver::Run(long long frames) {
     // Each line is flushed as it is printed: a reader gone or a full disk ends the run at once,
     // with status 1, rather than after frames nobody sees, and output cut short by a signal ends
     // on a whole line.
-    PrintColumns();
-    if (!usage::OutputWritten(program)) {
-        return 1;
-    }
-    int frame = 0;
-    for (const Segment& segment : segments) {
-        for (const char key : segment.keys) {
-            Keyboard(static_cast<unsigned char>(key), 0, 0);
+    if (!started) {
+        started = true;
+        PrintColumns();
+        if (!usage::OutputWritten(program)) {
+            return 1;
         }
-        for (int i = 0; i < segment.frames; ++i) {
+    }
+    while (segmentIndex < segments.size()) {
+        const Segment& segment = segments[segmentIndex];
+        if (!keysPressed) {
+            keysPressed = true;
+            for (const char key : segment.keys) {
+                Keyboard(static_cast<unsigned char>(key), 0, 0);
+            }
+        }
+        if (segmentFrame < segment.frames) {
+            if (frames == 0) {
+                return std::nullopt;
+            }
+            --frames;
             SimulationLoop();
+            ++segmentFrame;
             ++frame;
             if (frame % kReportInterval == 0 || frame == totalFrames) {
                 // 'r' makes the demo anew; '[' and ']' could switch to another test.
@@ -113,12 +137,20 @@ int Drive(const char* program, const std::vector<Segment>& segments) {
                     return 1;
                 }
             }
+            continue;
         }
         for (const char key : segment.keys) {
             KeyboardUp(static_cast<unsigned char>(key), 0, 0);
         }
+        keysPressed = false;
+        segmentFrame = 0;
+        ++segmentIndex;
     }
     return 0;
+}
+
+int Drive(const char* program, const std::vector<Segment>& segments) {
+    return *Driver(program, segments).Run(std::numeric_limits<long long>::max());
 }
 
 }  // namespace trace_drive

@@ -6,6 +6,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "shell/web/page.h"
+
 namespace {
 
 bool focusLost = false;
@@ -25,10 +27,20 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
 }
 
 // From here on no callback of the windowing library runs the program again, and the frame timer
-// asks for no frame: the last picture stays. A frame already asked for draws nothing, since
-// drawing into a lost context raises errors in the emulation of OpenGL.
+// asks for no frame: the last picture stays.
 void Stop() {
     ended = true;
+    DetachFromPage();
+}
+
+}  // namespace
+
+// A frame already asked for draws nothing, since drawing into a lost context raises errors in the
+// emulation of OpenGL; a focus lost lets go of no key, since only the caller presses them now.
+void DetachFromPage() {
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    focusLost = false;
     glutDisplayFunc([] {});
     glutReshapeFunc(nullptr);
     glutKeyboardFunc(nullptr);
@@ -40,6 +52,8 @@ void Stop() {
     glutPassiveMotionFunc(nullptr);
     glutEntryFunc(nullptr);
 }
+
+namespace {
 
 // The page says that the context is lost; the program can draw no more and stops.
 EM_BOOL OnContextLost(int, const void*, void*) {

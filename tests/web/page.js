@@ -24,8 +24,12 @@ const contentTypes = {
   '.svg': 'image/svg+xml',
 };
 
+// Request lines as long as Chromium sends (2 MB), so that the page, not this server, answers an
+// address of any length.
+const kMostRequestBytes = 4 << 20;
+
 function serve(folder) {
-  const server = http.createServer((request, response) => {
+  const server = http.createServer({maxHeaderSize: kMostRequestBytes}, (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     const file = path.join(folder, name === '/' ? 'index.html' : name);
     if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) ||
@@ -71,13 +75,14 @@ function chromiumArguments() {
 }
 
 // One browser and one server; close() ends both and removes the browser's profile.
-async function open(folder, {width = 1280, height = 720} = {}) {
+// `browserArguments` are Chromium's own beyond the usual ones (e.g. --disable-webgl).
+async function open(folder, {width = 1280, height = 720, browserArguments = []} = {}) {
   const server = await serve(path.resolve(folder));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestover-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: findChromium(),
     headless: true,
-    args: chromiumArguments(),
+    args: [...chromiumArguments(), ...browserArguments],
     userDataDir: profile,
     defaultViewport: {width, height},
   });
@@ -85,6 +90,7 @@ async function open(folder, {width = 1280, height = 720} = {}) {
   return {
     browser,
     address,
+    folder,
     async close() {
       await browser.close();
       await new Promise((resolve) => server.close(resolve));

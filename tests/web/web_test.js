@@ -1,13 +1,17 @@
 // The browser build in headless Chromium: real key and mouse events through puppeteer, and what
 // the page shows read back from screenshots. Each case runs in a browser of its own, and every
 // case fails on a console error, a page error or a failed request.
-//   node web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM]
+//   node web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM | RELEASE_ARCHIVE]
 // [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
 // [SECTION] The cases
 'use strict';
 
 const assert = require('assert');
 const childProcess = require('child_process');
+const crypto = require('crypto');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
 const {open, load, waitForFirstFrame, screenshot, waitUntil, kPatience} = require('./page.js');
 
 // [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
@@ -445,18 +449,216 @@ const cases = {
     await framesPass(page, 10);
     assert.deepStrictEqual(problems, []);
   },
+  // A drive script that cannot run is refused on the page with the reason the trace tool gives
+  // for the same segments, as text: a key in HTML shows as written, and makes no element. An
+  // empty script is the tool's call with no segments; a second trace= and a script longer than
+  // the page's bound have reasons of the page's own.
+  async TraceRefusedWithTheToolsReason(session, traceProgram) {
+    const toolsReason = (segments) => {
+      const run = childProcess.spawnSync(traceProgram, segments, {encoding: 'utf8'});
+      assert.strictEqual(run.status, 2, `kestover-trace ${segments.join(' ')}: status`);
+      return run.stderr.match(/^.*?kestover-trace: (.*?); usage: /)[1];
+    };
+    const scripts = [
+      {query: 'junk', segments: ['junk']},
+      {query: 'd:-5', segments: ['d:-5']},
+      {query: 'x:10', segments: ['x:10']},
+      {query: 'd:1e3', segments: ['d:1e3']},
+      {query: 'd:%2B10', segments: ['d:+10']},
+      {query: 'd:99999999999999999999', segments: ['d:99999999999999999999']},
+      {query: '%3Cimg%20src%3Dx%3E:1', segments: ['<img src=x>:1']},
+      {query: 'd:60,s', segments: ['d:60', 's']},
+      {address: '?trace', segments: []},
+      {query: '', segments: []},
+      {query: ',,,', segments: []},
+      {address: '?trace=d:60&trace=s:60', reason: /more than one trace= in the address/},
+      {query: 'd:6000,s:1201', reason: /more than 7200 frames in all.*the page drives at most 7200/},
+    ];
+    for (const {query, address = '?trace=' + query, segments, reason} of scripts) {
+      const {page, problems} = await load(session, address);
+      await page.waitForFunction(() => window.kestoverEndStatus !== undefined);
+      const said = await page.evaluate(() => {
+        const line = document.getElementById('status');
+        return {status: window.kestoverEndStatus, hidden: line.hidden, text: line.textContent,
+          elements: line.children.length, output: window.kestoverOutput.length};
+      });
+      assert.strictEqual(said.status, 2, `${address}: the usage status`);
+      assert.ok(!said.hidden && /^The drive script cannot run: /.test(said.text),
+        `${address}: the page says the script cannot run ("${said.text}")`);
+      if (segments) {
+        const expected = toolsReason(segments);
+        assert.ok(said.text.includes(`run: ${expected}; usage: trace=KEYS:FRAMES,... in the address`),
+          `${address}: the tool's reason "${expected}" in "${said.text}"`);
+      } else {
+        assert.match(said.text, reason, address);
+      }
+      assert.strictEqual(said.elements, 0, `${address}: the message is text only`);
+      assert.strictEqual(said.output, 0, `${address}: no trace lines`);
+      assert.deepStrictEqual(problems, [], address);
+      await page.close();
+    }
+  },
+
+  // A long drive runs between the browser's animation frames: the page goes on drawing and shows
+  // how far the script has come, and the drive still prints every line.
+  async LongTraceRunsInSlices(session) {
+    const {page, problems} = await load(session, '?trace=d:1500');
+    const progress = () => page.evaluate(() => {
+      const found = /^Driving the script: frame (\d+) of 1500$/.exec(
+        document.getElementById('status').textContent);
+      return found ? Number(found[1]) : null;
+    });
+    const first = await waitUntil('the drive to show its progress', async () => {
+      const frame = await progress();
+      return frame !== null && frame < 1500 && frame;
+    }, {interval: 10});
+    await countFrames(page);
+    await framesPass(page, 5);
+    const later = await waitUntil('the progress to move on', async () => {
+      const frame = await progress();
+      return frame !== null && frame > first && frame;
+    }, {interval: 10});
+    assert.ok(later > first, `frame ${first}, then ${later}`);
+    await page.waitForFunction(() => window.kestoverEndStatus !== undefined);
+    assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0);
+    const lines = await page.evaluate(() => window.kestoverOutput);
+    assert.strictEqual(lines.length, 1 + 1500 / 60, 'the columns and a line every 60 frames');
+    assert.match(lines[lines.length - 1], /^1500 /);
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent),
+      /drive script has ended/);
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // An address of any length is answered: a query over 8000 characters (1.2 MB, 300,000
+  // segments) is refused with its length and the bound, and one just within it, of 1,990
+  // segments, runs.
+  async LongAddressAnswered(session) {
+    const huge = '?trace=' + 'd:0,'.repeat(300000);
+    const {page, problems} = await load(session, huge);
+    await waitUntil('the address to be refused', () => page.evaluate(() =>
+      document.getElementById('status').className === 'over'));
+    assert.strictEqual(await page.evaluate(() => document.getElementById('status').textContent),
+      `The address is too long: its query has ${huge.length} characters, and the page reads ` +
+      'at most 8000.');
+    assert.strictEqual(await page.evaluate(() => typeof window.Module.calledRun), 'undefined',
+      'the program is not loaded');
+    assert.deepStrictEqual(problems, [], 'the huge address');
+    await page.close();
+
+    const within = '?trace=' + 'd:0,'.repeat(1990);
+    assert.ok(within.length <= 8000);
+    const {page: second, problems: secondProblems} = await load(session, within);
+    await second.waitForFunction(() => window.kestoverEndStatus !== undefined);
+    assert.strictEqual(await second.evaluate(() => window.kestoverEndStatus), 0);
+    assert.deepStrictEqual(secondProblems, [], 'the address within the bound');
+  },
+
+  // Without WebGL the page says so, with the browser's reason where it gives one, and loads
+  // nothing that would fail: in a Chromium started with --disable-webgl, and in one whose
+  // canvases give no WebGL context (as a browser without it does) and no reason.
+  async NoWebGLIsSaid(session) {
+    const folder = session.folder;
+    for (const {how, browserArguments, script, reason} of [
+      {how: '--disable-webgl', browserArguments: ['--disable-webgl'],
+        reason: /\(it says: .*(disabled|blocked|switch).*\)/},
+      {how: 'getContext giving null', browserArguments: [], reason: /none to give\. /,
+        script: () => {
+          const getContext = HTMLCanvasElement.prototype.getContext;
+          HTMLCanvasElement.prototype.getContext = function(type, ...rest) {
+            return /webgl/.test(type) ? null : getContext.call(this, type, ...rest);
+          };
+        }},
+    ]) {
+      const browser = await open(folder, {browserArguments});
+      try {
+        const page = await browser.browser.newPage();
+        if (script) await page.evaluateOnNewDocument(script);
+        const {problems} = await load(browser, '', page);
+        await waitUntil(`${how}: the message`, () => page.evaluate(() =>
+          document.getElementById('status').className === 'over'));
+        const text = await page.evaluate(() => document.getElementById('status').textContent);
+        assert.match(text, /^Kestover needs WebGL, and this browser has none to give/, how);
+        assert.match(text, reason, how);
+        assert.deepStrictEqual(problems, [], how);
+      } finally {
+        await browser.close();
+      }
+    }
+  },
+
+  // Opened from disk, the page says that its folder must be served and how, and asks for no
+  // file the browser would refuse it.
+  async OpenedFromDiskSaysServeIt(session) {
+    const page = await session.browser.newPage();
+    const problems = [];
+    page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+    await page.goto('file://' + path.resolve(session.folder, 'index.html'));
+    await waitUntil('the message', () => page.evaluate(() =>
+      document.getElementById('status').className === 'over'));
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent),
+      /cannot run from a file.*has to be served.*"make serve".*any static web server/);
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // The release archive holds one folder with exactly the page's files, its .js and .wasm
+  // named by the start of their SHA-256 and named so by the page, and the page from it runs.
+  async ReleaseArchiveHoldsThePageAndRuns(session, archive) {
+    const unpacked = fs.mkdtempSync(path.join(os.tmpdir(), 'kestover-web-'));
+    try {
+      childProcess.execFileSync('tar', ['-xzf', archive, '-C', unpacked]);
+      const version = /kestover-web-(.*)\.tar\.gz$/.exec(path.basename(archive))[1];
+      assert.deepStrictEqual(fs.readdirSync(unpacked), [`kestover-web-${version}`]);
+      const folder = path.join(unpacked, `kestover-web-${version}`);
+      const files = fs.readdirSync(folder).sort();
+      assert.strictEqual(files.length, 4, files.join(' '));
+      const [favicon, html] = ['favicon.svg', 'index.html'];
+      const script = files.find((name) => /^index\.[0-9a-f]{16}\.js$/.test(name));
+      const wasm = files.find((name) => /^index\.[0-9a-f]{16}\.wasm$/.test(name));
+      assert.deepStrictEqual(files, [favicon, html, script, wasm].sort(), "the page's files");
+      const contents = (name) => fs.readFileSync(path.join(folder, name));
+      for (const name of [script, wasm]) {
+        const hash = crypto.createHash('sha256').update(contents(name)).digest('hex');
+        assert.strictEqual(name.split('.')[1], hash.slice(0, 16), `${name} is named by its hash`);
+      }
+      assert.ok(contents(html).includes(`src="${script}"`), 'index.html loads the hashed .js');
+      assert.ok(contents(script).includes(`"${wasm}"`), 'the .js loads the hashed .wasm');
+      for (const [from, unhashed] of [[html, 'index.js'], [script, 'index.wasm']]) {
+        assert.ok(!contents(from).includes(`"${unhashed}"`), `${from} names ${unhashed}`);
+      }
+      const built = (name) => fs.readFileSync(path.join(session.folder, name));
+      assert.ok(contents(favicon).equals(built(favicon)), "the page's icon");
+      assert.strictEqual(contents(html).toString(),
+        built(html).toString().replace('src="index.js"', `src="${script}"`),
+        "the page's index.html, but for the name of its .js");
+
+      const released = await open(folder);
+      try {
+        const {page, problems} = await load(released);
+        await waitForFirstFrame(page);
+        const picture = await screenshot(page);
+        assert.ok(carX(picture, panelLeft(picture)) !== null, 'the car is in view');
+        assert.deepStrictEqual(problems, []);
+      } finally {
+        await released.close();
+      }
+    } finally {
+      fs.rmSync(unpacked, {recursive: true, force: true});
+    }
+  },
 };
 
 async function main() {
-  const [name, folder, traceProgram] = process.argv.slice(2);
+  const [name, folder, extra] = process.argv.slice(2);
   if (!cases[name]) {
-    console.error(`usage: web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM]; cases: ` +
+    console.error(`usage: web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM | RELEASE_ARCHIVE]; cases: ` +
       Object.keys(cases).join(', '));
     process.exit(2);
   }
   const session = await open(folder);
   try {
-    await cases[name](session, traceProgram);
+    await cases[name](session, extra);
     console.log(`PASS ${name}`);
   } finally {
     await session.close();
