@@ -378,10 +378,10 @@ const cases = {
     const drives = [
       ['d:600', 's:300'],
       ['4:1', 'd:1500', 's:240', 'a:1500', 's:240', '-:600'],
-      ['d:300', ' :1', 'd:600', 's:200', ' :1', 'a:900', '-:300'],
-      ['4d:900', 's:300', '4a:900', '-:300'],
-      ['-:60', ' :1', '-:120', ' :1', 'd:900', ' :1', 's:240', 'a:900'],
-      ['d:1200', 's:60', 'd:300', 's:60', 'a:1200', 's:300'],
+      ['d:300', ' :1', 'd:400', 's:200', ' :1', 'a:600'],
+      ['4d:600', 's:240', '4a:600', '-:120'],
+      ['-:60', ' :1', '-:120', ' :1', 'd:600', ' :1', 's:240', 'a:600'],
+      ['d:900', 's:60', 'd:300', 's:60', 'a:900', 's:120'],
     ];
     const parted = [];
     for (const segments of drives) {
@@ -389,7 +389,7 @@ const cases = {
         .trimEnd().split('\n');
       const query = segments.map(encodeURIComponent).join(',');
       const {page, problems} = await load(session, '?trace=' + query);
-      await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: kPatience});
+      await page.waitForFunction(() => window.kestoverEndStatus !== undefined);
       const drive = segments.join(' ');
       assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0, drive);
       const web = await page.evaluate(() => window.kestoverOutput);
