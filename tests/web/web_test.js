@@ -175,6 +175,23 @@ async function settled(page, worldWidth, frames = 20) {
   });
 }
 
+// The end of a drive script in the page, however long it is: the patience holds for each
+// stretch of the drive, not the whole, and runs out only when the frame the page shows as its
+// progress stands still.
+async function driveEnded(page) {
+  let frame = null;
+  for (;;) {
+    const now = await waitUntil('the drive to move on or end', () => page.evaluate((last) => {
+      if (window.kestoverEndStatus !== undefined) return {ended: true};
+      const found = /frame (\d+) of/.exec(document.getElementById('status').textContent);
+      const shown = found ? Number(found[1]) : null;
+      return shown !== last && {frame: shown};
+    }, frame), {interval: 200});
+    if (now.ended) return;
+    frame = now.frame;
+  }
+}
+
 const cases = {
   // The first picture: the world with the car on the track, the text lines, the panel.
   async FirstPicture(session) {
@@ -389,7 +406,7 @@ const cases = {
         .trimEnd().split('\n');
       const query = segments.map(encodeURIComponent).join(',');
       const {page, problems} = await load(session, '?trace=' + query);
-      await page.waitForFunction(() => window.kestoverEndStatus !== undefined);
+      await driveEnded(page);
       const drive = segments.join(' ');
       assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0, drive);
       const web = await page.evaluate(() => window.kestoverOutput);
