@@ -2,11 +2,22 @@
 // a steel chassis on two rubber wheels held by sprung wheel joints. One loop turns the tables into
 // the world, in the order the world's own dump lists them; the set-up then finds the car in it.
 // Every value is used as it stands, so every construction makes the identical world.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] The records of the scene's tables
+//   [SECTION] The track's polygons
+//   [SECTION] The car: materials, bodies and wheel joints
+//   [SECTION] Building the world from the tables
+//   [SECTION] Finding the car in the world
 #include <iterator>
 
 #include "demo/kestover.h"
 
 namespace {
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The records of the scene's tables
+//-------------------------------------------------------------------------------------------------
 
 struct Vertex {
     float x, y;
@@ -48,6 +59,10 @@ struct WheelJointData {
     float maxMotorTorque;
     float frequencyHz, dampingRatio;
 };
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The track's polygons
+//-------------------------------------------------------------------------------------------------
 
 const PolygonData kDirtPolygons[] = {
     {4,
@@ -208,6 +223,10 @@ const PolygonData kConcretePolygons[] = {
     {3, {{98.8455f, 20.5f}, {86.1386f, 20.498692f}, {86.1386f, 14.365032f}}},
 };
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The car: materials, bodies and wheel joints
+//-------------------------------------------------------------------------------------------------
+
 const PolygonData kChassisPolygon[] = {
     {6, {{1.5f, -0.5f}, {1.5f, 0.0f}, {0.0f, 0.9f}, {-1.15f, 0.9f}, {-1.5f, 0.2f}, {-1.5f, -0.5f}}},
 };
@@ -275,6 +294,10 @@ const WheelJointData kWheelJoints[] = {
     {kChassis, 4, {-0.9999982f, -0.65f}, {0.0f, 0.0f}, {0.0f, 1.0f}, 20.0f, 3.8f, 0.7f},
 };
 constexpr int kJointCount = static_cast<int>(std::size(kWheelJoints));
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Building the world from the tables
+//-------------------------------------------------------------------------------------------------
 
 b2Vec2 toVec2(const Vertex& v) { return b2Vec2(v.x, v.y); }
 
@@ -401,6 +424,10 @@ void tarvik_Kestover::buildScene() {
     b2Free(bodies);
     bodies = nullptr;
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Finding the car in the world
+//-------------------------------------------------------------------------------------------------
 
 void tarvik_Kestover::findCar() {
     m_carBody = nullptr;

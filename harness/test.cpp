@@ -19,7 +19,6 @@ constexpr int kTextX = 5;
 constexpr int kLineSpacing = 25;
 constexpr float kPickHalfExtent = 0.001f;
 constexpr float kDragForcePerKilogram = 1000.0f;
-constexpr float kAimedBombSpeedPerMetre = 30.0f;
 
 // The eight timings of one world step, in the order the profile lines show them.
 struct ProfileLine {

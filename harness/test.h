@@ -14,6 +14,8 @@ class Test;
 float RandomFloat(float lo, float hi);
 
 constexpr int32 k_maxContactPoints = 2048;
+// A slung bomb's speed, m/s, per metre of the drag; the keys table gives the user this value.
+constexpr float kAimedBombSpeedPerMetre = 30.0f;
 
 // One point of a touching contact, as the world reported it to PreSolve during the last step.
 struct ContactPoint {

@@ -300,29 +300,43 @@ bool IsNumberField(const Control& control) {
     return control.kind == ControlKind::WholeField || control.kind == ControlKind::NumberField;
 }
 
+// A key's action with one of the code's values in it, so that the value is written once.
+std::string Worded(const char* format, float value) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, static_cast<double>(value));
+    return text;
+}
+
 // The README's keys-and-mouse table, in its words.
 constexpr char kKeysIntro[] = "Keys are case-sensitive: only the lower-case letters below act.";
+const std::vector<int> kArrowKeys = {GLUT_KEY_LEFT, GLUT_KEY_RIGHT, GLUT_KEY_UP, GLUT_KEY_DOWN};
 const std::vector<KeyHelp> kKeysAndMouse = {
-    {"a / d (held)", "drive left / right (rear wheel; both wheels with four-wheel drive)"},
-    {"s (held)", "brake both wheels; wins over a and d"},
-    {"4", "toggle four-wheel drive (the status line shows \"4wd is on\" / \"off\")"},
-    {"f", "toggle the camera following the car (on at start)"},
-    {"z / x", "zoom out / in (the view is 1 m to 1000 m tall)"},
-    {"arrow keys", "pan the view by 0.5 m; not while the camera follows the car"},
-    {"Ctrl + arrow key", "shift the world's origin by 2 m: every body moves, the view stays"},
-    {"Home", "reset the view: zoom 1, centred on (0, 20)"},
-    {"p", "pause or resume"},
-    {"r", "restart the test, keeping the view"},
-    {"[ / ]", "previous / next test in the list (wraps around)"},
-    {"space", "drop a bomb from a random point above the scene"},
-    {"Escape", "quit"},
-    {"left button drag", "pick a dynamic body and drag it"},
+    {"a / d (held)", "drive left / right (rear wheel; both wheels with four-wheel drive)", "ad"},
+    {"s (held)", "brake both wheels; wins over a and d", "s"},
+    {"4", "toggle four-wheel drive (the status line shows \"4wd is on\" / \"off\")", "4"},
+    {"f", "toggle the camera following the car (on at start)", "f"},
+    {"z / x", "zoom out / in (the view is 1 m to 1000 m tall)", "zx"},
+    {"arrow keys", Worded("pan the view by %g m; not while the camera follows the car", kPanStep),
+     "", kArrowKeys},
+    {"Ctrl + arrow key",
+     Worded("shift the world's origin by %g m: every body moves, the view stays", kOriginShift), "",
+     kArrowKeys},
+    {"Home", "reset the view: zoom 1, centred on (0, 20)", "", {GLUT_KEY_HOME}},
+    {"p", "pause or resume", "p"},
+    {"r", "restart the test, keeping the view", "r"},
+    {"[ / ]", "previous / next test in the list (wraps around)", "[]"},
+    {"space", "drop a bomb from a random point above the scene", " "},
+    {"Escape", "quit", "\x1b"},
+    {"left button drag", "pick a dynamic body and drag it", ""},
     {"Shift + left button drag",
-     "sling a bomb: it starts where you pressed and flies away from where you release, 30 m/s "
-     "per metre of drag"},
+     Worded("sling a bomb: it starts where you pressed and flies away from where you release, %g "
+            "m/s per metre of drag",
+            kAimedBombSpeedPerMetre),
+     ""},
     {"right button drag",
      "pan the view; the grabbed point stays under the cursor; not while the camera follows the "
-     "car"},
+     "car",
+     ""},
 };
 
 float TooltipWidth() { return kTooltipWidthInFonts * ImGui::GetFontSize(); }
@@ -340,7 +354,7 @@ void ShowKeysAndMouse() {
         ImGui::TextUnformatted(row.input);
         ImGui::SameLine(actionX);
         ImGui::PushTextWrapPos(actionX + TooltipWidth());
-        ImGui::TextUnformatted(row.action);
+        ImGui::TextUnformatted(row.action.c_str());
         ImGui::PopTextWrapPos();
     }
     ImGui::EndTooltip();
@@ -696,6 +710,26 @@ void Feed(Handler handler) {
 const std::vector<Control>& Controls() { return kControls; }
 
 const std::vector<KeyHelp>& KeysAndMouse() { return kKeysAndMouse; }
+
+bool UsesKey(unsigned char character) {
+    if (panelState.created && panelState.editingText) {
+        return true;
+    }
+    return character != 0 &&
+           std::any_of(kKeysAndMouse.begin(), kKeysAndMouse.end(), [character](const KeyHelp& row) {
+               return std::strchr(row.characters, character) != nullptr;
+           });
+}
+
+bool UsesSpecialKey(int key) {
+    if (panelState.created && panelState.editingText) {
+        return key < GLUT_KEY_F1 || key > GLUT_KEY_F12;
+    }
+    return std::any_of(kKeysAndMouse.begin(), kKeysAndMouse.end(), [key](const KeyHelp& row) {
+        return std::find(row.specialKeys.begin(), row.specialKeys.end(), key) !=
+               row.specialKeys.end();
+    });
+}
 
 void SetReshapeFunc(void (*function)(int, int)) { panelState.shellReshape = function; }
 void SetKeyboardFunc(void (*function)(unsigned char, int, int)) {

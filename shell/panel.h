@@ -5,6 +5,7 @@
 
 #include <box2d/box2d.h>
 
+#include <string>
 #include <vector>
 
 #include "shell/settings.h"
@@ -97,12 +98,36 @@ struct Control {
 };
 const std::vector<Control>& Controls();
 
+// A check box, framed or not: a row that turns a flag of the Settings on and off.
+inline bool IsCheckBox(const Control& control) {
+    return control.kind == ControlKind::CheckBox || control.kind == ControlKind::FramedCheckBox;
+}
+
 // One row of the keys-and-mouse table that hovering the "Tests" heading shows, worded as in the
-// README, which has the same table.
+// README, which has the same table, with the keys it stands for: the characters the row's keys
+// deliver to the key callbacks, for the tests that press every key the program has (and only
+// those), and its special keys; both empty for the mouse.
 struct KeyHelp {
     const char* input;
-    const char* action;
+    std::string action;
+    const char* characters = "";
+    std::vector<int> specialKeys = {};  // GLUT_KEY_...
 };
 const std::vector<KeyHelp>& KeysAndMouse();
+
+// Every key's character in the table, in the rows' order.
+inline std::string KeyCharacters() {
+    std::string characters;
+    for (const KeyHelp& row : KeysAndMouse()) {
+        characters += row.characters;
+    }
+    return characters;
+}
+
+// Whether the program acts on a key press giving the character, or on the special key: a key of
+// the keys-and-mouse table, or any key a number field being edited takes (every character, and
+// every special key but the function keys). A web page leaves the other keys to the browser.
+bool UsesKey(unsigned char character);
+bool UsesSpecialKey(int key);
 
 }  // namespace panel

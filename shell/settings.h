@@ -30,6 +30,34 @@ struct Settings {
     int32 singleStep = 0;                     // one step requested while paused
 };
 
+// Every flag and count of the record: what a switch to another test carries over as it is (all
+// but the view), for the code and tests that go through them all. A member added to Settings is
+// a row here too; the size check below fails until it is.
+inline constexpr int32 Settings::*kSettingsFlags[] = {
+    &Settings::velocityIterations,
+    &Settings::positionIterations,
+    &Settings::drawShapes,
+    &Settings::drawJoints,
+    &Settings::drawAABBs,
+    &Settings::drawContactPoints,
+    &Settings::drawContactNormals,
+    &Settings::drawContactImpulses,
+    &Settings::drawFrictionImpulses,
+    &Settings::drawCentersOfMass,
+    &Settings::drawStats,
+    &Settings::drawProfile,
+    &Settings::enableWarmStarting,
+    &Settings::enableContinuous,
+    &Settings::enableSubStepping,
+    &Settings::enableSleep,
+    &Settings::pause,
+    &Settings::singleStep,
+};
+static_assert(sizeof(Settings) ==
+                  sizeof(Settings::viewCenter) + sizeof(Settings::hz) +
+                      sizeof(kSettingsFlags) / sizeof(kSettingsFlags[0]) * sizeof(int32),
+              "every int32 member of Settings has its row in kSettingsFlags (shell/settings.h)");
+
 using TestCreateFcn = Test*();
 
 // One element of the registry; the array ends with an element whose create is null.

@@ -1,6 +1,17 @@
 // The shell: program start-up, the one current test, the main window and its callbacks, the view
 // (projection and pixel-to-world mapping), the frame loop, test switching, the panel's button
 // actions and the keyboard and mouse routing.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] State
+//   [SECTION] The view's bounds and the test's replacement
+//   [SECTION] Keys from the window system: Escape chords, physical keys, held keys and the focus
+//   [SECTION] The view and the window's size
+//   [SECTION] The frame loop
+//   [SECTION] The panel's button actions
+//   [SECTION] Keyboard and mouse callbacks
+//   [SECTION] Start-up
+//   [SECTION] The state tools and tests read (shell_state)
 #include "shell/shell.h"
 
 #include <GL/freeglut.h>
@@ -23,13 +34,15 @@
 
 namespace {
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] State
+//-------------------------------------------------------------------------------------------------
+
 constexpr float kViewHalfHeight = 25.0f;  // metres at zoom 1
 constexpr float kZoomOutFactor = 1.1f;
 constexpr float kZoomInFactor = 0.9f;
 constexpr float kMaxZoom = 20.0f;
 constexpr float kMinZoom = 0.02f;
-constexpr float kPanStep = 0.5f;      // metres per arrow key, whatever the zoom
-constexpr float kOriginShift = 2.0f;  // metres per Ctrl+arrow
 const b2Vec2 kHomeCenter(0.0f, 20.0f);
 
 int32 testIndex = 0;
@@ -64,6 +77,10 @@ std::optional<unsigned> eventKey;
 // shell, are known as repeats.
 std::optional<HeldKeys::Press> recordedPress;
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The view's bounds and the test's replacement
+//-------------------------------------------------------------------------------------------------
+
 // The world rectangle the view shows. False while the viewport has no area (a minimised window),
 // when there is nothing to map onto and the view is kept as it was.
 bool ViewBounds(b2Vec2* lower, b2Vec2* upper) {
@@ -87,6 +104,10 @@ void ReplaceTest() {
 }
 
 void ResizeView() { Resize(width, height); }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Keys from the window system: Escape chords, physical keys, held keys and the focus
+//-------------------------------------------------------------------------------------------------
 
 // The windowing library reports Ctrl+[ and Ctrl+3 as character 27, as it does the Escape key.
 // Without Ctrl only the Escape key gives 27; with Ctrl the X server tells which key is down. A
@@ -159,6 +180,10 @@ void KeyReleased(unsigned char key, int x, int y) {
     eventKey.reset();
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The view and the window's size
+//-------------------------------------------------------------------------------------------------
+
 // Asks the window system for the given size, cut to what the renderer can draw.
 void ReshapeWithinDrawableSize(int w, int h) {
     glutReshapeWindow(std::min(w, maxWindowSize[0]), std::min(h, maxWindowSize[1]));
@@ -201,6 +226,10 @@ void Resize(int w, int h) {
     glLoadIdentity();
     gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The frame loop
+//-------------------------------------------------------------------------------------------------
 
 void SimulationLoop() {
     if (tooLargeToDraw) {
@@ -245,6 +274,10 @@ void Timer(int) {
     glutTimerFunc(framePeriod, Timer, 0);
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The panel's button actions
+//-------------------------------------------------------------------------------------------------
+
 void Pause(int) { settings.pause = settings.pause ? 0 : 1; }
 
 void SingleStep(int) {
@@ -258,6 +291,10 @@ void Restart(int) {
 }
 
 void Exit(int code) { EndProgram(code); }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Keyboard and mouse callbacks
+//-------------------------------------------------------------------------------------------------
 
 void Keyboard(unsigned char key, int, int) {
     // A toggle acts once per press of the key, however long it is held; the test's keys are
@@ -381,6 +418,10 @@ void MouseMotion(int x, int y) {
     }
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Start-up
+//-------------------------------------------------------------------------------------------------
+
 void StartShell(int* argc, char** argv, FramePacing pacing) {
     PrepareProcess();
     OpenClosedStandardDescriptors();
@@ -460,6 +501,10 @@ int RunShell(int argc, char** argv) {
     glutMainLoop();
     return 0;
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The state tools and tests read (shell_state)
+//-------------------------------------------------------------------------------------------------
 
 namespace shell_state {
 Test* CurrentTest() { return test; }

@@ -8,6 +8,10 @@
 
 class Test;
 
+// What the arrow keys do, in metres; the keys table gives the user these values.
+constexpr float kPanStep = 0.5f;      // the view's pan per arrow key, whatever the zoom
+constexpr float kOriginShift = 2.0f;  // the world origin's shift per Ctrl+arrow
+
 // How frames are paced once the shell is up.
 enum class FramePacing {
     Timer,   // a 16 ms one-shot timer requests each redisplay (the program)

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <system_error>
 
 #include "shell/panel.h"
@@ -52,7 +54,7 @@ Keys and mouse, in the window (letters in lower case only):
         inputWidth = std::max(inputWidth, std::strlen(row.input));
     }
     for (const panel::KeyHelp& row : panel::KeysAndMouse()) {
-        std::printf("  %-*s  %s\n", static_cast<int>(inputWidth), row.input, row.action);
+        std::printf("  %-*s  %s\n", static_cast<int>(inputWidth), row.input, row.action.c_str());
     }
     std::printf(R"(
 The control panel on the right edits the stepping, the solver switches and what is drawn; every
@@ -124,6 +126,21 @@ bool OutputOpen(const char* program) {
     }
     SayWriteError(program, errno);
     return false;
+}
+
+std::string Wrapped(const std::string& paragraph, size_t columns) {
+    std::istringstream words(paragraph);
+    std::string wrapped;
+    std::string line;
+    std::string word;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > columns) {
+            wrapped += line + '\n';
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return wrapped + line + '\n';
 }
 
 }  // namespace usage

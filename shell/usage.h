@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace usage {
 
@@ -25,5 +26,10 @@ bool OutputWritten(const char* program);
 // program whose output is its result asks before it opens other files, which would otherwise take
 // the closed descriptor and its output with it.
 bool OutputOpen(const char* program);
+
+// The words of a paragraph in lines of at most the columns (a longer word stands on its own),
+// each ending in a newline: help whose words come from the code's tables stays within a
+// terminal's width, however long they grow.
+std::string Wrapped(const std::string& paragraph, size_t columns = 80);
 
 }  // namespace usage

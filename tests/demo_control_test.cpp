@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo/kestover.h"
+#include "shell/panel.h"
 #include "shell/shell.h"
 #include "support/demo_run.h"
 #include "support/gl_window.h"
@@ -175,6 +176,55 @@ TEST(Driving, FourAndFToggleOnPressOnly) {
     EXPECT_EQ(demo.m_fourWheelDrive, 1);
     EXPECT_TRUE(g_followCar);
     EXPECT_EQ(demo.m_controlState, 0);
+}
+
+// Every character without a row in the keys table leaves the demo as it was, a few frames on: a
+// key the demo acts on is one that the table shows the user and the fuzzer presses.
+TEST(Driving, CharactersWithoutARowInTheKeysTableDoNothing) {
+    FollowCarGuard follow(true);
+    constexpr int kFrames = 5;
+    struct State {
+        b2Vec2 position;
+        float angle;
+        float rearWheelSpeed;
+        float frontWheelSpeed;
+        int controlState;
+        int fourWheelDrive;
+        bool followCar;
+        bool operator==(const State& other) const {
+            return position == other.position && angle == other.angle &&
+                   rearWheelSpeed == other.rearWheelSpeed &&
+                   frontWheelSpeed == other.frontWheelSpeed && controlState == other.controlState &&
+                   fourWheelDrive == other.fourWheelDrive && followCar == other.followCar;
+        }
+    };
+    const auto stateAfter = [&](const std::string& keys) {
+        DemoRun run;
+        run.Press(keys);
+        run.Frames(kFrames);
+        tarvik_Kestover& demo = run.demo();
+        const State state{demo.m_carBody->GetPosition(),
+                          demo.m_carBody->GetAngle(),
+                          demo.m_rearWheelJoint->GetJointAngularSpeed(),
+                          demo.m_frontWheelJoint->GetJointAngularSpeed(),
+                          demo.m_controlState,
+                          demo.m_fourWheelDrive,
+                          g_followCar};
+        g_followCar = true;
+        return state;
+    };
+    const State untouched = stateAfter("");
+    ASSERT_FALSE(stateAfter("d") == untouched) << "a drive key shows in the state compared";
+    const std::string tabled = panel::KeyCharacters();
+    for (int code = 0; code < 256; ++code) {
+        const auto key = static_cast<unsigned char>(code);
+        if (tabled.find(static_cast<char>(key)) == std::string::npos) {
+            EXPECT_TRUE(stateAfter(std::string(1, static_cast<char>(key))) == untouched)
+                << "character " << code
+                << " changes the demo but has no row in the keys table (kKeysAndMouse, "
+                   "shell/panel.cpp)";
+        }
+    }
 }
 
 // A new demo, as on restart, starts with four-wheel drive off; following stays as the user left

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -727,9 +728,21 @@ private:
         }
     }
 
+    // Half of the keys are the program's own, from the keys table, or their letters in upper
+    // case, which are not keys; the rest any character but Escape.
     unsigned char AnyKeyButEscape() {
-        static const unsigned char frequent[] = {'a', 's', 'd', '4', 'f', 'z', 'x', 'r',
-                                                 ' ', 'p', '[', ']', 'A', 'S', 'D', 'Z'};
+        static const std::vector<unsigned char> frequent = [] {
+            const std::string program = panel::KeyCharacters();
+            std::vector<unsigned char> keys(program.begin(), program.end());
+            const size_t programKeys = keys.size();
+            for (size_t i = 0; i < programKeys; ++i) {
+                if (std::islower(keys[i])) {
+                    keys.push_back(static_cast<unsigned char>(std::toupper(keys[i])));
+                }
+            }
+            keys.erase(std::remove(keys.begin(), keys.end(), 27), keys.end());
+            return keys;
+        }();
         if (m_random.OneIn(2)) {
             return m_random.Pick(frequent);
         }
@@ -760,8 +773,7 @@ private:
         for (const panel::Control& control : panel::Controls()) {
             if (control.kind == panel::ControlKind::WholeField) {
                 counts.push_back(&control);
-            } else if (control.kind == panel::ControlKind::CheckBox ||
-                       control.kind == panel::ControlKind::FramedCheckBox) {
+            } else if (panel::IsCheckBox(control)) {
                 flags.push_back(&control);
             }
         }

@@ -4,6 +4,13 @@
 // right-button drag that keeps the grabbed point under the cursor, and switching between the
 // registered tests by the keys and by the panel's list. The shell starts once per process, and
 // every test runs in a process of its own.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] The fixture: the shell with the recording stand-in
+//   [SECTION] Keys the shell keeps and keys that reach the test
+//   [SECTION] Arrows, Ctrl+arrows and Home
+//   [SECTION] The mouse: picking, bombs, dragging and panning
+//   [SECTION] Switching between the registered tests
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +21,7 @@
 #include <string>
 
 #include "harness/test.h"
+#include "shell/panel.h"
 #include "shell/shell.h"
 #include "support/gl_window.h"
 #include "support/image.h"
@@ -46,6 +54,10 @@ int32 ViewportWidth() {
 int Count(const std::vector<unsigned char>& keys, unsigned char key) {
     return static_cast<int>(std::count(keys.begin(), keys.end(), key));
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The fixture: the shell with the recording stand-in
+//-------------------------------------------------------------------------------------------------
 
 // The shell with the recording stand-in as its test, paused so that nothing moves by itself.
 class Input : public ::testing::Test {
@@ -86,6 +98,10 @@ protected:
 
     std::optional<ShellInput> input;  // once the shell's window exists
 };
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Keys the shell keeps and keys that reach the test
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(Input, ZoomStopsAtExactlyTwoHundredthsAndTwenty) {
     for (int i = 0; i < 60; ++i) {
@@ -150,6 +166,37 @@ TEST_F(Input, ShellKeysActAndOnlyTheirReleasesReachTheTest) {
         // None of them chooses another test or makes this one again.
         EXPECT_EQ(shell_state::TestSelection(), shell_state::TestIndex());
         EXPECT_EQ(RecordingTest::s_created, created);
+    }
+}
+
+// Every character without a row in the keys table goes to the test and leaves the shell as it
+// was: a key the shell acts on is one that the table shows the user and the fuzzer presses.
+TEST_F(Input, CharactersWithoutARowInTheKeysTableOnlyReachTheTest) {
+    const std::string tabled = panel::KeyCharacters();
+    for (int code = 0; code < 256; ++code) {
+        const auto key = static_cast<unsigned char>(code);
+        if (tabled.find(static_cast<char>(key)) != std::string::npos) {
+            continue;
+        }
+        const Settings settings = shell_state::CurrentSettings();
+        const float zoom = shell_state::ViewZoom();
+        const b2Body* bomb = test().m_bomb;
+        const int created = RecordingTest::s_created;
+        test().m_keysPressed.clear();
+
+        Keyboard(key, 0, 0);
+        KeyboardUp(key, 0, 0);
+        bool shellAsItWas = shell_state::ViewZoom() == zoom &&
+                            ViewCenter() == settings.viewCenter && test().m_bomb == bomb &&
+                            RecordingTest::s_created == created &&
+                            shell_state::TestSelection() == shell_state::TestIndex();
+        for (int32 Settings::*field : kSettingsFlags) {
+            shellAsItWas = shellAsItWas && shell_state::CurrentSettings().*field == settings.*field;
+        }
+        const char* untabled = " has no row in the keys table (kKeysAndMouse, shell/panel.cpp)";
+        EXPECT_EQ(Count(test().m_keysPressed, key), 1)
+            << "the shell keeps character " << code << ", which" << untabled;
+        EXPECT_TRUE(shellAsItWas) << "character " << code << " changes the shell, and" << untabled;
     }
 }
 
@@ -228,6 +275,10 @@ TEST_F(Input, RKeyRestartsTheTestAndKeepsTheView) {
     EXPECT_TRUE(test().m_keysPressed.empty());
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Arrows, Ctrl+arrows and Home
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(Input, ArrowsPanHalfAMetreAndCtrlArrowsShiftTheOriginInstead) {
     // The pan step does not depend on the zoom.
     Keyboard('z', 0, 0);
@@ -294,6 +345,10 @@ TEST_F(Input, HomeResetsTheViewWithOrWithoutCtrl) {
         EXPECT_NEAR(middle.y, 360.0f, 0.05f);
     }
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The mouse: picking, bombs, dragging and panning
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(Input, ModifiersChooseBetweenPickingAndAimingABomb) {
     int x = 0;
@@ -429,34 +484,16 @@ TEST_F(Input, MiddleButtonAndWheelDoNothing) {
 
 // Switching between the registered tests, every one made as the stand-in under its own name.
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Switching between the registered tests
+//-------------------------------------------------------------------------------------------------
+
 // The state just before a switch: what it must carry over, and the counts it must advance by one.
 struct BeforeSwitch {
     int created;        // stand-ins made so far
     int steps;          // their steps so far
     Settings settings;  // everything in it but the view carries over
     float hz;           // the panel's rate, as the old test last stepped with it
-};
-
-// Every flag and count of the Settings, which a switch leaves as they are.
-constexpr int32 Settings::*kCarriedOver[] = {
-    &Settings::velocityIterations,
-    &Settings::positionIterations,
-    &Settings::drawShapes,
-    &Settings::drawJoints,
-    &Settings::drawAABBs,
-    &Settings::drawContactPoints,
-    &Settings::drawContactNormals,
-    &Settings::drawContactImpulses,
-    &Settings::drawFrictionImpulses,
-    &Settings::drawCentersOfMass,
-    &Settings::drawStats,
-    &Settings::drawProfile,
-    &Settings::enableWarmStarting,
-    &Settings::enableContinuous,
-    &Settings::enableSubStepping,
-    &Settings::enableSleep,
-    &Settings::pause,
-    &Settings::singleStep,
 };
 
 class Switching : public Input {
@@ -477,11 +514,12 @@ protected:
         Settings& settings = shell_state::CurrentSettings();
         settings.velocityIterations = 17;
         settings.positionIterations = 5;
-        settings.drawShapes = 0;
-        settings.drawAABBs = 1;
-        settings.drawStats = 1;
-        settings.enableWarmStarting = 0;
-        settings.enableSleep = 0;
+        // Every check box of the panel's table turned over from its default.
+        for (const panel::Control& control : panel::Controls()) {
+            if (panel::IsCheckBox(control)) {
+                settings.*control.setting = settings.*control.setting ? 0 : 1;
+            }
+        }
     }
 
     // A view unlike the one a switch makes, applied: zoomed in and off centre.
@@ -543,7 +581,7 @@ protected:
         EXPECT_NEAR(middle.y, 0.5f * glutGet(GLUT_WINDOW_HEIGHT), 0.05f);
         EXPECT_NEAR(testing_support::ProjectedPixel(b2Vec2(0.0f, 45.0f)).y, 0.0f, 0.05f);
         // Everything else carries over.
-        for (int32 Settings::*field : kCarriedOver) {
+        for (int32 Settings::*field : kSettingsFlags) {
             EXPECT_EQ(shell_state::CurrentSettings().*field, before.settings.*field);
         }
         // The new test steps at the same rate; from its second frame its lines are below the

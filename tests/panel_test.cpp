@@ -763,8 +763,7 @@ TEST_F(PanelInProcess, CheckBoxesEditTheirFlags) {
     Settings& settings = CurrentSettings();
     std::vector<std::pair<const char*, int32*>> boxes;
     for (const panel::Control& control : panel::Controls()) {
-        if (control.kind == panel::ControlKind::CheckBox ||
-            control.kind == panel::ControlKind::FramedCheckBox) {
+        if (panel::IsCheckBox(control)) {
             boxes.push_back({control.label, &(settings.*control.setting)});
         }
     }

@@ -1,6 +1,13 @@
 // The renderer draws into a real window: colours, fills and outlines as they land in pixels, the
 // circle's rim where it starts and how it runs, the OpenGL state each operation leaves behind,
 // and text placed in window pixels without disturbing the world's matrices.
+//
+// Index (search for "[SECTION]"):
+//   [SECTION] The fixture: a 400-pixel window at 100 pixels per metre
+//   [SECTION] Fills and outlines
+//   [SECTION] Transforms and points
+//   [SECTION] Blending
+//   [SECTION] Text
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -32,6 +39,10 @@ const b2Vec2 kUpper(2.0f, 2.0f);
 
 const b2Color kColor(1.0f, 0.6f, 0.2f);
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] The fixture: a 400-pixel window at 100 pixels per metre
+//-------------------------------------------------------------------------------------------------
+
 class Renderer : public ::testing::Test {
 protected:
     Renderer() : window(kSize, kSize, kLower, kUpper) {}
@@ -60,6 +71,10 @@ protected:
     GlWindow window;
     DebugDraw draw;
 };
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Fills and outlines
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(Renderer, SolidPolygonFillsAtAQuarterOfItsColourAndOutlinesAtFull) {
     const b2Vec2 square[] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
@@ -236,6 +251,10 @@ TEST_F(Renderer, NoVerticesDrawNothing) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Transforms and points
+//-------------------------------------------------------------------------------------------------
+
 TEST_F(Renderer, TransformDrawsARedXAxisAndAGreenYAxisOfFortyCentimetres) {
     const b2Color red(1.0f, 0.0f, 0.0f);
     const b2Color green(0.0f, 1.0f, 0.0f);
@@ -279,6 +298,10 @@ TEST_F(Renderer, PointHasTheGivenSizeAndLeavesThePointSizeAtOne) {
     EXPECT_EQ(image.Count([](const Rgb& p) { return Near(p, 255, 255, 255); }), 1);
     EXPECT_TRUE(ColorNear(image, {-1.0f, -1.0f}, blue));
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Blending
+//-------------------------------------------------------------------------------------------------
 
 TEST_F(Renderer, SolidShapesLeaveBlendingOffWithTheAlphaBlendFunction) {
     struct Case {
@@ -396,6 +419,10 @@ Matrix ReadMatrix(GLenum which) {
     glGetFloatv(which, matrix.data());
     return matrix;
 }
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Text
+//-------------------------------------------------------------------------------------------------
 
 // The rows and columns that text pixels occupy; empty (first > last) when there are none.
 struct Extent {

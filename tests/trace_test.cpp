@@ -248,6 +248,11 @@ TEST(TraceTool, HelpExplainsTheSegmentsAndColumns) {
     for (const std::string& part : {std::string("KEYS:FRAMES"), kHeader, std::string("DISPLAY")}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
+    // Within a terminal's width, wrapped from the tables whose names it shows.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
 }
 
 // Output that cannot be written is an error, as in the standard tools: status 1 and one line

@@ -35,27 +35,39 @@ int Usage(const char* program, const std::string& problem) {
     return kUsageStatus;
 }
 
+// Its paragraphs wrapped to a terminal's width: the columns and the kinds come from their table.
 void Help(const char* program) {
-    std::printf(R"(usage: %s SEGMENT...
-Drives the Kestover car through the program's real frame loop and prints its state.
-
-Each SEGMENT is KEYS:FRAMES: the KEYS are pressed (- for none), FRAMES frames run, and the keys
-are released. The keys act as in the program: 'a' and 'd' drive left and right, 's' brakes,
-'4' toggles four-wheel drive, space drops a bomb. Example: %s d:600 s:300
-
-The first line names the columns; a line of values follows every 60 frames and the last one:
-  %s
-the frame; the car's position (m), angle (rad) and speed (m/s); the particle records in the
-pool, and of those the %s particles. The same arguments always print the same
-lines. Without a display (DISPLAY unset) the tool runs on a private X server (Xvfb).
-
--h, --help shows this help; -V, --version the version.
-Exit status: 0 when done; 1 when no X server can be used or the output cannot be written
-(a message on stderr says which); 2 for bad arguments.
-kestover-trace %s
-)",
-                program, program, trace_columns::Header().c_str(),
-                trace_columns::ListInWords(trace_columns::KindNames()).c_str(), KESTOVER_VERSION);
+    using usage::Wrapped;
+    const std::string name = program;
+    const std::string help =
+        Wrapped("usage: " + name + " SEGMENT...") +
+        Wrapped(
+            "Drives the Kestover car through the program's real frame loop and prints its "
+            "state.") +
+        "\n" +
+        Wrapped(
+            "Each SEGMENT is KEYS:FRAMES: the KEYS are pressed (- for none), FRAMES frames "
+            "run, and the keys are released. The keys act as in the program: 'a' and 'd' "
+            "drive left and right, 's' brakes, '4' toggles four-wheel drive, space drops a "
+            "bomb. Example: " +
+            name + " d:600 s:300") +
+        "\n" +
+        Wrapped(
+            "The first line names the columns; a line of values follows every 60 frames and "
+            "the last one:") +
+        "  " + trace_columns::Header() + "\n" +
+        Wrapped(
+            "the frame; the car's position (m), angle (rad) and speed (m/s); the particle "
+            "records in the pool, and of those the " +
+            trace_columns::ListInWords(trace_columns::KindNames()) +
+            " particles. The same arguments always print the same lines. Without a display "
+            "(DISPLAY unset) the tool runs on a private X server (Xvfb).") +
+        "\n" + Wrapped("-h, --help shows this help; -V, --version the version.") +
+        Wrapped(
+            "Exit status: 0 when done; 1 when no X server can be used or the output cannot be "
+            "written (a message on stderr says which); 2 for bad arguments.") +
+        "kestover-trace " KESTOVER_VERSION "\n";
+    std::fputs(help.c_str(), stdout);
 }
 
 }  // namespace

@@ -10,13 +10,7 @@ set -euo pipefail
 build=$1
 version=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
+source "$(dirname "$0")/checks.sh"
 
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
@@ -110,5 +104,4 @@ grep -qF " Permission is hereby granted, free of charge" "$copyright" ||
 # Debian's own check of a package: no error and no warning.
 lintian --fail-on error,warning "$deb" || fail "lintian"
 
-[ "$failed" -eq 0 ] && echo "PASS"
-exit "$failed"
+finish

@@ -11,13 +11,7 @@ trace=$2
 version=$3
 readme=$4
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
+source "$(dirname "$0")/checks.sh"
 
 # Runs PROGRAM ARGUMENT... without DISPLAY; sets status, out (stdout) and err (stderr).
 run() {
@@ -105,5 +99,4 @@ run "$kestover" -geometry 200x100
 [ "$status" -ne 0 ] || fail "-geometry without a display: status 0"
 [ -z "$out" ] || fail "-geometry without a display: stdout: $out"
 
-[ "$failed" -eq 0 ] && echo "PASS"
-exit "$failed"
+finish

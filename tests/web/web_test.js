@@ -1,7 +1,9 @@
 // The browser build in headless Chromium: real key and mouse events through puppeteer, and what
 // the page shows read back from screenshots. Each case runs in a browser of its own, and every
 // case fails on a console error, a page error or a failed request.
-//   node web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM | RELEASE_ARCHIVE]
+//   KESTOVER_PANEL_TABLE=PANEL_TABLE_JSON \
+//     node web_test.js CASE PAGE_FOLDER [TRACE_PROGRAM | RELEASE_ARCHIVE]
+// The panel's table is the file the build writes with panel_table_json.
 // [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
 // [SECTION] The cases
 'use strict';
@@ -76,17 +78,25 @@ function panelBoxes(picture) {
                                b.x1 - b.x0 < 0.8 * width),
   };
 }
-const checkBoxLabels = ['Sleep', 'Warm Starting', 'Time of Impact', 'Sub-Stepping', 'Shapes',
-  'Joints', 'AABBs', 'Contact Points', 'Contact Normals', 'Contact Impulses',
-  'Friction Impulses', 'Center of Masses', 'Statistics', 'Profile'];
-const buttonLabels = ['Pause', 'Single Step', 'Restart', 'Quit'];
-const fieldLabels = ['Tests', 'Vel Iters', 'Pos Iters', 'Hertz'];
+// The labels of the panel's table of controls (shell/panel.cpp, kControls), top to bottom, as the
+// build writes it, for each kind of box the finder tells apart.
+const panelTable =
+  JSON.parse(fs.readFileSync(process.env.KESTOVER_PANEL_TABLE, 'utf8')).controls;
+const labelsOf = (...kinds) =>
+  panelTable.filter((row) => kinds.includes(row.kind)).map((row) => row.label);
+const checkBoxLabels = labelsOf('CheckBox', 'FramedCheckBox');
+const buttonLabels = labelsOf('Button');
+const fieldLabels = labelsOf('TestList', 'WholeField', 'NumberField');
 
 function controls(picture) {
   const found = panelBoxes(picture);
-  assert.strictEqual(found.checkBoxes.length, checkBoxLabels.length, 'check boxes in the panel');
-  assert.strictEqual(found.buttons.length, buttonLabels.length, 'buttons across the panel');
-  assert.strictEqual(found.fields.length, fieldLabels.length, 'the list and the number fields');
+  const table = ' (the rows of kControls)';
+  assert.strictEqual(found.checkBoxes.length, checkBoxLabels.length,
+    'check boxes in the panel' + table);
+  assert.strictEqual(found.buttons.length, buttonLabels.length,
+    'buttons across the panel' + table);
+  assert.strictEqual(found.fields.length, fieldLabels.length,
+    'the list and the number fields' + table);
   const named = {};
   checkBoxLabels.forEach((label, i) => (named[label] = found.checkBoxes[i]));
   buttonLabels.forEach((label, i) => (named[label] = found.buttons[i]));
@@ -192,6 +202,51 @@ async function driveEnded(page) {
   }
 }
 
+// Key events as a keyboard layout other than puppeteer's US one sends them, through the
+// browser's own input (Chromium's DevTools protocol): `key` the character the layout gives,
+// `code` the physical key and `keyCode` its legacy number, as Chromium derives it from the key.
+async function sendKey(page, type, {key, code, keyCode, autoRepeat = false}) {
+  const client = await page.createCDPSession();
+  await client.send('Input.dispatchKeyEvent', {
+    type: type === 'down' && key.length === 1 ? 'keyDown' : type === 'down' ? 'rawKeyDown' :
+      'keyUp',
+    key, code, windowsVirtualKeyCode: keyCode, autoRepeat,
+    text: type === 'down' && key.length === 1 ? key : undefined,
+  });
+  await client.detach();
+}
+const layoutKeys = {
+  '€': {key: '€', code: 'KeyE', keyCode: 69},  // AltGr+E
+  'у': {key: 'у', code: 'KeyE', keyCode: 69},  // Russian
+  'в': {key: 'в', code: 'KeyD', keyCode: 68},
+  '−': {key: '−', code: 'Minus', keyCode: 189},
+};
+
+// Types `text` into a number field of the panel in place of its value, ends the edit with Enter,
+// and returns the picture once the field shows the result, with the pointer away over the world.
+async function typeIntoField(page, field, text) {
+  const {x, y} = centre(field);
+  await page.mouse.click(x, y);
+  await page.mouse.move(100, 100);
+  await page.keyboard.press('End');
+  for (let i = 0; i < 8; i++) await page.keyboard.press('Backspace');
+  for (const character of text) {
+    if (layoutKeys[character]) {
+      await sendKey(page, 'down', layoutKeys[character]);
+      await sendKey(page, 'up', layoutKeys[character]);
+    } else {
+      await page.keyboard.press(character);
+    }
+  }
+  await page.keyboard.press('Enter');
+  await framesPass(page, 3);
+  return screenshot(page);
+}
+
+// Whether the pause line shows, paused or not: the title, the keys line and the 4wd line, and
+// a fourth while paused.
+const pausedLineShows = async (page) => textLines(await screenshot(page)).length === 4;
+
 const cases = {
   // The first picture: the world with the car on the track, the text lines, the panel.
   async FirstPicture(session) {
@@ -277,7 +332,11 @@ const cases = {
       return ticked(now, named.Statistics) && textLines(now).length === 5;
     });
 
-    // Pause while the car drives: the world stands still although the key is held.
+    // Pause while the car drives: the world stands still although the key is held. The camera
+    // stays where it is, so that the text lines are counted over the world they were counted
+    // over at start: over the wall's edges, which a following camera brings under them, a line
+    // may count as two.
+    await page.keyboard.press('f');
     await page.keyboard.down('d');
     await waitUntil('the world to move', async () => {
       const a = await screenshot(page);
@@ -424,6 +483,263 @@ const cases = {
       await page.close();
     }
     assert.deepStrictEqual(parted, [], 'drives whose lines differ');
+  },
+
+  // A right-button drag pans the view by the whole drag, however many motion events carry it:
+  // the view moves by the pointer's own travel, 200 pixels, with the camera not following and
+  // the demo paused so that nothing else moves.
+  async DragPansByTheWholeDrag(session) {
+    const {page, problems} = await start(session);
+    const world = panelLeft(await screenshot(page));
+    await page.keyboard.press('f');
+    await page.keyboard.press('p');
+    let before = await settled(page, world);
+    let direction = 1;
+    for (const steps of [1, 2, 5, 20]) {
+      await page.mouse.move(500, 500);
+      await page.mouse.down({button: 'right'});
+      await page.mouse.move(500 + 200 * direction, 500, {steps});
+      await page.mouse.up({button: 'right'});
+      const after = await settled(page, world, 3);
+      const panned = carX(after, world) - carX(before, world);
+      assert.ok(Math.abs(panned - 200 * direction) <= 1.5,
+        `a drag of ${200 * direction} pixels in ${steps} motion events panned ${panned}`);
+      before = after;
+      direction = -direction;
+    }
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // A key let go while Alt or Ctrl is held is let go all the same: the drive key stops driving,
+  // and a toggle acts again at its next press.
+  async KeysLetGoUnderModifiers(session) {
+    const {page, problems} = await start(session);
+    const first = await screenshot(page);
+    const world = panelLeft(first);
+    await page.keyboard.press('f');
+
+    // Paused, the drive key is pressed and let go under Alt; running again, the car only rolls
+    // on at the walking pace it has from the start, some 6 pixels a second.
+    await page.keyboard.press('p');
+    await page.keyboard.down('d');
+    await page.keyboard.down('Alt');
+    await page.keyboard.up('d');
+    await page.keyboard.up('Alt');
+    await page.keyboard.press('p');
+    await framesPass(page, 5);
+    const x = carX(await screenshot(page), world);
+    await framesPass(page, 60);
+    const rolled = carX(await screenshot(page), world) - x;
+    assert.ok(rolled < 15, `the car does not drive on (it moved ${rolled} pixels in 60 frames)`);
+
+    // 'p' let go under Alt pauses, and its next press resumes.
+    await page.keyboard.down('p');
+    await page.keyboard.down('Alt');
+    await page.keyboard.up('p');
+    await page.keyboard.up('Alt');
+    await waitUntil('the paused line', () => pausedLineShows(page));
+    await page.keyboard.press('p');
+    await waitUntil('the paused line to go', async () => !(await pausedLineShows(page)));
+
+    // '4' let go under Ctrl turns four-wheel drive on, and its next press off.
+    const lines = textLines(first);
+    const fourWheelLine = area({x0: 0, x1: 700, y0: lines[2].y0, y1: lines[2].y1});
+    const changed = async () => textMaskDifferences(await screenshot(page), first, fourWheelLine);
+    await page.keyboard.down('4');
+    await page.keyboard.down('Control');
+    await page.keyboard.up('4');
+    await page.keyboard.up('Control');
+    await waitUntil('"4wd is on"', async () => (await changed()) > 30);
+    await page.keyboard.press('4');
+    await waitUntil('"4wd is off" again', async () => (await changed()) < 8);
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // Keys of other layouts act by the character they give: a character beyond Latin-1 is none of
+  // the demo's keys, a number field drops what is no part of a number and takes the minus sign
+  // U+2212 for '-', as on the desktop. Each typed text must show in "Hertz" as the text it
+  // stands for does, and not as the US letters of its keys would.
+  async LayoutKeysActByTheirCharacter(session) {
+    const {page, problems} = await start(session);
+    const picture = await screenshot(page);
+    const {left, named} = controls(picture);
+
+    // Russian 'в' is on the D key: it drives nothing.
+    await page.keyboard.press('f');
+    await framesPass(page, 5);
+    const x = carX(await screenshot(page), left);
+    await sendKey(page, 'down', layoutKeys['в']);
+    await framesPass(page, 60);
+    const rolled = carX(await screenshot(page), left) - x;
+    await sendKey(page, 'up', layoutKeys['в']);
+    assert.ok(rolled < 15, `'в' does not drive (the car moved ${rolled} pixels in 60 frames)`);
+
+    const hertz = area(named.Hertz);
+    for (const [typed, sameAs, notAs] of [
+      ['1€2', '12', '1e2'],
+      ['5у1', '51', '5e1'],
+      ['1−2', '1-2', '12'],
+    ]) {
+      const shown = await typeIntoField(page, named.Hertz, typed);
+      const expected = await typeIntoField(page, named.Hertz, sameAs);
+      const misread = await typeIntoField(page, named.Hertz, notAs);
+      assert.ok(misread.differences(expected, hertz) > 0, `"${sameAs}" and "${notAs}" differ`);
+      assert.strictEqual(shown.differences(expected, hertz), 0,
+        `"${typed}" gives what "${sameAs}" gives in Hertz`);
+    }
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // The wheel over the panel scrolls it as on the desktop: down shows what lies below, up goes
+  // back, and at the top up does nothing. The page's wheel listener may prevent the page's own
+  // scrolling, so the browser logs no intervention; over the world the wheel changes nothing,
+  // as on the desktop.
+  async WheelScrollsThePanel(session) {
+    const {page, problems} = await start(session);
+    const messages = [];
+    page.on('console', (message) => messages.push(message.text()));
+    await page.setViewport({width: 1280, height: 400});
+    await waitUntil('the canvas to take the new size', () =>
+      page.evaluate(() => canvas.height === 400));
+    await page.evaluate(() => {
+      window.wheelsPrevented = [];
+      document.addEventListener('wheel', (event) =>
+        window.wheelsPrevented.push(event.defaultPrevented));
+    });
+    await page.keyboard.press('p');
+    const top = await settled(page, 1280, 3);
+    const left = panelLeft(top);
+    const firstBox = (picture) => panelBoxes(picture).checkBoxes[0].y0;
+    // A place in the panel beside its controls, where no tooltip comes up.
+    await page.mouse.move(1278, 200);
+
+    await page.mouse.wheel({deltaY: -100});
+    const still = await settled(page, 1280, 3);
+    assert.strictEqual(still.differences(top, {x: left}), 0, 'up at the top does nothing');
+    await page.mouse.wheel({deltaY: 100});
+    const down = await settled(page, 1280, 3);
+    assert.ok(firstBox(down) < firstBox(top),
+      `down scrolls the panel's controls up (from row ${firstBox(top)} to ${firstBox(down)})`);
+    await page.mouse.wheel({deltaY: -100});
+    const back = await settled(page, 1280, 3);
+    assert.strictEqual(back.differences(top, {x: left}), 0, 'up goes back to the top');
+
+    await page.mouse.move(400, 200);
+    await page.mouse.wheel({deltaY: 100});
+    await page.mouse.wheel({deltaY: -300});
+    const world = await settled(page, 1280, 3);
+    assert.strictEqual(world.differences(top, {width: left}), 0, 'the world view stays as it was');
+
+    assert.deepStrictEqual(await page.evaluate(() => window.wheelsPrevented),
+      [true, true, true, true, true], 'every wheel event is kept from scrolling the page');
+    assert.deepStrictEqual(messages.filter((text) => /preventDefault/.test(text)), []);
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // Escape held while the focus comes to the page arrives as a repeat with no press before it:
+  // it does not quit, as on the desktop; a press of its own afterwards does.
+  async EscapeHeldSinceBeforeTheFocusDoesNotQuit(session) {
+    const {page, problems} = await start(session);
+    const escape = {key: 'Escape', code: 'Escape', keyCode: 27};
+    await sendKey(page, 'down', {...escape, autoRepeat: true});
+    await sendKey(page, 'down', {...escape, autoRepeat: true});
+    await framesPass(page, 30);
+    assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), undefined,
+      'the demo runs on');
+    await sendKey(page, 'up', escape);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.kestoverEndStatus === 0, {timeout: kPatience});
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // A right-button drag ends when the page loses the focus, and when the button goes up outside
+  // the canvas: moves with no button held pan the view no more, as on the desktop.
+  async MouseButtonsLetGoOnFocusLossAndOutside(session) {
+    const {page, problems} = await start(session);
+    const world = panelLeft(await screenshot(page));
+    await page.keyboard.press('f');
+    await page.keyboard.press('p');
+    const client = await page.createCDPSession();
+    const moveWithNoButton = (x, y) =>
+      client.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x, y, button: 'none', buttons: 0});
+
+    await page.mouse.move(500, 500);
+    await page.mouse.down({button: 'right'});
+    await page.mouse.move(550, 500, {steps: 2});
+    const panned = await settled(page, world, 3);
+    const other = await session.browser.newPage();
+    await other.bringToFront();
+    await waitUntil('the demo page to lose the focus', () =>
+      page.evaluate(() => !document.hasFocus() || document.hidden));
+    await page.bringToFront();
+    await waitUntil('the demo page to have the focus again', () =>
+      page.evaluate(() => document.hasFocus() && !document.hidden));
+    await other.close();
+    await moveWithNoButton(400, 500);
+    await moveWithNoButton(300, 500);
+    const afterFocus = await settled(page, world, 3);
+    assert.strictEqual(carX(afterFocus, world), carX(panned, world),
+      'moves after the focus came back do not pan');
+    // Puppeteer's own record of the button goes up too.
+    await page.mouse.up({button: 'right'});
+
+    // Let go over another element of the page than the canvas.
+    await page.evaluate(() => {
+      const cover = document.createElement('div');
+      cover.style.cssText = 'position: fixed; left: 0; top: 0; width: 150px; height: 150px';
+      document.body.appendChild(cover);
+    });
+    await page.mouse.move(500, 500);
+    await page.mouse.down({button: 'right'});
+    await page.mouse.move(100, 100, {steps: 2});
+    await page.mouse.up({button: 'right'});
+    const released = await settled(page, world, 3);
+    await page.mouse.move(500, 500, {steps: 2});
+    const moved = await settled(page, world, 3);
+    assert.strictEqual(carX(moved, world), carX(released, world),
+      'moves after a release outside the canvas do not pan');
+    await client.detach();
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // Keys the demo does not use go to the browser (reload, full screen, its tools, help, find,
+  // back and forward, Tab out of the page); the demo's own keys, the keys that edit a number
+  // field being edited and the keys that would scroll the page do not. Seen by a listener after
+  // the page's, which then keeps every key from the browser itself, so that no reload or
+  // navigation ends the test.
+  async BrowserKeysGoToTheBrowser(session) {
+    const {page, problems} = await start(session);
+    const {named} = controls(await screenshot(page));
+    await page.evaluate(() => {
+      window.keysSeen = [];
+      document.addEventListener('keydown', (event) => {
+        const chord = ['ctrlKey', 'altKey', 'shiftKey'].filter((modifier) => event[modifier])
+          .map((modifier) => modifier.replace('Key', '') + '+').join('');
+        window.keysSeen.push([chord + event.key, event.defaultPrevented]);
+        event.preventDefault();
+      });
+    });
+    const press = async (chord) => {
+      const keys = chord.split('+');
+      for (const key of keys) await page.keyboard.down(key);
+      for (const key of keys.reverse()) await page.keyboard.up(key);
+    };
+    const expect = async (chords, prevented) => {
+      await page.evaluate(() => (window.keysSeen = []));
+      for (const chord of chords) await press(chord);
+      const seen = (await page.evaluate(() => window.keysSeen))
+        .filter(([key]) => !/(Control|Alt|Shift)$/.test(key));
+      assert.deepStrictEqual(seen, chords.map((chord) => [chord.replace('Control', 'ctrl')
+        .replace(/^Alt\+/, 'alt+').replace(/^Shift\+/, 'shift+'), prevented]));
+    };
+    await expect(['F5', 'Control+F5', 'Shift+F5', 'F11', 'F12', 'F1', 'F3', 'Alt+ArrowLeft',
+      'Alt+ArrowRight', 'Tab', 'q', '/'], false);
+    await expect(['a', 'd', 's', '4', 'f', 'z', 'x', 'p', 'r', '[', ']', ' ', 'ArrowLeft',
+      'ArrowUp', 'Control+ArrowRight', 'Home', 'End', 'PageUp', 'PageDown'], true);
+    const hertz = centre(named.Hertz);
+    await page.mouse.click(hertz.x, hertz.y);
+    await expect(['End', 'Backspace', '7', 'e', 'Tab'], true);
+    assert.deepStrictEqual(problems, []);
   },
 
   // The page around the demo: the canvas follows the window's size through the program's
