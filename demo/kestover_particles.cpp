@@ -17,7 +17,7 @@ constexpr double kLifePerStrength = 0.3;
 constexpr float kSpawnThreshold = 1.0f;  // sliding speed x friction x friction to spawn
 constexpr float kRayTop = 1000.0f;
 constexpr float kNoGround = -1000.0f;
-constexpr float kParticlePointSize = 8.0f;  // pixels
+constexpr float kParticlePointSize = 8.0f;  // pixels of the layout
 
 // Each kind finds its row by its value.
 constexpr bool RowsInTypeOrder() {
@@ -100,7 +100,7 @@ void tarvik_Kestover::decreaseParticleLife(ParticleSet* particles, float amount)
 }
 
 void tarvik_Kestover::drawParticles(ParticleSet* particles, b2Color color) {
-    glPointSize(kParticlePointSize);
+    glPointSize(kParticlePointSize * DrawingScale());
     glBegin(GL_POINTS);
     for (const simpleParticle* particle : *particles) {
         if (particle->life > 0.0f) {
@@ -124,7 +124,7 @@ void tarvik_Kestover::warmParticleDrawing() {
     warm = true;
     b2AABB view;
     const b2Vec2 at = visibleArea(&view) ? view.GetCenter() : m_carBody->GetPosition();
-    glPointSize(kParticlePointSize);
+    glPointSize(kParticlePointSize * DrawingScale());
     glBegin(GL_POINTS);
     glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
     glVertex2f(at.x, at.y);

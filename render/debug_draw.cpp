@@ -17,6 +17,8 @@ constexpr int kTextCapacity = 128;
 const b2Color kScreenTextColor(0.9f, 0.6f, 0.6f);
 const b2Color kWorldTextColor(0.5f, 0.9f, 0.5f);
 
+float drawingScale = 1.0f;
+
 // Vertices of the shared 16-vertex rim, starting at angle 0 and running counter-clockwise. The
 // angle is accumulated by repeated addition, as the rim has always been drawn.
 void EmitRim(const b2Vec2& center, float radius) {
@@ -49,6 +51,10 @@ void EmitVertices(const b2Vec2* vertices, int32 vertexCount) {
 }
 
 }  // namespace
+
+void SetDrawingScale(float scale) { drawingScale = scale; }
+
+float DrawingScale() { return drawingScale; }
 
 void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
     glColor3f(color.r, color.g, color.b);
@@ -119,7 +125,7 @@ void DebugDraw::DrawTransform(const b2Transform& xf) {
 }
 
 void DebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color) {
-    glPointSize(size);
+    glPointSize(size * drawingScale);
     glBegin(GL_POINTS);
     glColor3f(color.r, color.g, color.b);
     glVertex2f(p.x, p.y);
@@ -133,7 +139,9 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...) {
     va_start(arguments, format);
     vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-    screen_text::DrawAtPixel(x, y, kScreenTextColor, buffer);
+    screen_text::DrawAtPixel(static_cast<int>(std::lround(static_cast<float>(x) * drawingScale)),
+                             static_cast<int>(std::lround(static_cast<float>(y) * drawingScale)),
+                             kScreenTextColor, buffer);
 }
 
 void DebugDraw::DrawString(const b2Vec2& p, const char* format, ...) {

@@ -5,6 +5,12 @@
 
 #include <box2d/box2d.h>
 
+// Device pixels per pixel of the drawing's layout: the places of the text lines, the sizes of
+// their fonts and of points are multiplied by it. The shell sets it from the platform's display
+// scale at every reshape; 1 on the desktop, and until it is set.
+void SetDrawingScale(float scale);
+float DrawingScale();
+
 class DebugDraw : public b2Draw {
 public:
     void DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
@@ -16,7 +22,8 @@ public:
     void DrawTransform(const b2Transform& xf) override;
     void DrawPoint(const b2Vec2& p, float size, const b2Color& color) override;
 
-    // Text at window pixel (x, y), y measured down from the top edge; at most 127 characters.
+    // Text at window pixel (x, y) of the layout, y measured down from the top edge; at most 127
+    // characters.
     void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // Text at a world point, in the small fixed font.
     void DrawString(const b2Vec2& p, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -43,6 +43,7 @@
 #include "harness/test.h"
 #include "shell/panel_cache.h"
 #include "shell/panel_gl.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 
 namespace panel {
@@ -53,7 +54,8 @@ namespace {
 // [SECTION] State
 //-------------------------------------------------------------------------------------------------
 
-constexpr int kWheelUpButton = 3;  // freeglut reports the wheel as buttons 3 and 4
+constexpr float kFontPixels = 13.0f;  // ImGui's own font at its own size, at a scale of 1
+constexpr int kWheelUpButton = 3;     // freeglut reports the wheel as buttons 3 and 4
 constexpr int kWheelDownButton = 4;
 constexpr float kSpinnerWidthInFonts = 8.0f;  // text field and both step buttons
 constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
@@ -84,6 +86,8 @@ struct PanelState {
     int windowWidth = 0;   // size of the main window from the last reshape
     int windowHeight = 0;
     int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
+    float scale = 0.0f;                       // the display scale the font and sizes are made at
+    ImGuiStyle unscaledStyle;                 // the panel's style at a scale of 1
     bool editingText = false;                 // a spinner's text field has the keyboard
     std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
     void (*pendingAction)(int id) = nullptr;  // a button's action, run once its frame is over
@@ -701,6 +705,43 @@ void Feed(Handler handler) {
     }
 }
 
+// The font made at the display scale, for crisp glyphs, rather than a scale-1 font stretched, and
+// the style's sizes scaled from the unscaled ones, so that no rounding gathers over changes.
+// False when the scale is the one they have.
+bool ScaleTo(float scale) {
+    if (scale == panelState.scale) {
+        return false;
+    }
+    const bool rebuild = panelState.scale != 0.0f;
+    panelState.scale = scale;
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    fonts.Clear();
+    // As ImGui's AddFontDefault sets a font up when given no settings of its own.
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    config.SizePixels = kFontPixels * scale;
+    fonts.AddFontDefault(&config);
+    ImGuiStyle& style = ImGui::GetStyle();
+    style = panelState.unscaledStyle;
+    style.ScaleAllSizes(scale);
+    if (rebuild) {
+        panel_gl::RebuildFontsTexture();
+    }
+    return true;
+}
+
+// ImGui sizes a window from the contents of its previous frame: lay the panel out until its width
+// settles, so that the Resize that follows already leaves the world view the right width.
+void SettleWidth() {
+    int width = -1;
+    for (int pass = 0; pass < 4 && width != panelState.panelWidth; ++pass) {
+        width = panelState.panelWidth;
+        panelState.panelWidth = RunFrame(false);
+    }
+}
+
 }  // namespace
 
 //-------------------------------------------------------------------------------------------------
@@ -747,6 +788,9 @@ void HandleReshape(int w, int h) {
     panelState.windowHeight = h;
     if (panelState.created && HasArea()) {
         ImGui_ImplGLUT_ReshapeFunc(w, h);
+        if (ScaleTo(DisplayScale())) {
+            SettleWidth();
+        }
     }
     if (panelState.shellReshape) {
         panelState.shellReshape(w, h);
@@ -890,6 +934,8 @@ void Create(int window, const Bindings& shellBindings) {
     style.WindowRounding = 0.0f;               // docked against the window's edges
     style.Colors[ImGuiCol_WindowBg].w = 1.0f;  // solid: world text running under it stays hidden
     style.Colors[ImGuiCol_PopupBg].w = 1.0f;   // and tooltips read clearly over the world and panel
+    panelState.unscaledStyle = style;
+    ScaleTo(DisplayScale());
     ImGui_ImplGLUT_Init();
     panel_gl::Init();
     ImGui_ImplGLUT_ReshapeFunc(panelState.windowWidth, panelState.windowHeight);
@@ -906,14 +952,8 @@ void Create(int window, const Bindings& shellBindings) {
     glutEntryFunc(HandleEntry);
     panelState.created = true;
 
-    // ImGui sizes a window from the contents of its previous frame: lay the panel out until its
-    // width settles, so the first Resize already leaves the world view the right width.
     if (HasArea()) {
-        int width = -1;
-        for (int pass = 0; pass < 4 && width != panelState.panelWidth; ++pass) {
-            width = panelState.panelWidth;
-            panelState.panelWidth = RunFrame(false);
-        }
+        SettleWidth();
     }
 }
 

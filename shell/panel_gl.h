@@ -9,6 +9,8 @@ namespace panel_gl {
 // Call once the ImGui context exists.
 void Init();
 void NewFrame();
+// Makes the renderer's font texture anew from ImGui's font atlas, whose fonts have changed.
+void RebuildFontsTexture();
 
 // Every OpenGL state but the matrices, which the panel saves itself; RestoreState puts back what
 // the last SaveState saved.

@@ -1,7 +1,7 @@
 // What the shell needs from the platform beyond GLUT and OpenGL: the window's geometry, news of
-// the main window, the state of a key, the physical key behind a character, and the ways the
-// program ends. One interface, two implementations, the build choosing one: the desktop's on X11
-// (shell/x11/) and the browser's (shell/web/).
+// the main window, the state of a key, the physical key behind a character, the display's scale
+// and the pacing of frames, and the ways the program ends. One interface, two implementations, the
+// build choosing one: the desktop's on X11 (shell/x11/) and the browser's (shell/web/).
 #pragma once
 
 #include <bitset>
@@ -39,6 +39,22 @@ void ApplyWindowGeometry(const WindowGeometry& geometry);
 // another than it opened with; negative positions included, which the windowing library's own
 // initial position drops. Call once the window exists.
 void PlaceWindow(const WindowGeometry& geometry, int width, int height);
+
+//-------------------------------------------------------------------------------------------------
+// The display: its scale, and the pacing of frames
+//-------------------------------------------------------------------------------------------------
+
+// Device pixels per pixel of the program's layout, which the panel's font and sizes, the text
+// lines and the points are drawn at; the window's size is in device pixels already. 1 on the
+// desktop; in the browser the page's device pixel ratio, capped at 2, as it was when the window
+// last took its size (every change of the ratio resizes the window).
+float DisplayScale();
+
+// Has `tick` called once, when the next of `framesPerSecond` frames a second is due: on the
+// desktop after the windowing library's timer of a whole number of milliseconds (16 for 60), in
+// the browser at the display refresh that the frame falls on, whatever the display's rate. The
+// tick asks for the next one itself.
+void AskForFrameTick(int framesPerSecond, void (*tick)(int));
 
 //-------------------------------------------------------------------------------------------------
 // The window watch: what the window system tells of the main window and its keyboard that the

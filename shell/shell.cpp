@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "harness/test.h"
+#include "render/debug_draw.h"
 #include "render/screen_text.h"
 #include "shell/command_line.h"
 #include "shell/held_keys.h"
@@ -43,6 +44,7 @@ constexpr float kZoomOutFactor = 1.1f;
 constexpr float kZoomInFactor = 0.9f;
 constexpr float kMaxZoom = 20.0f;
 constexpr float kMinZoom = 0.02f;
+constexpr int kFramesPerSecond = 60;  // each frame steps the world once
 const b2Vec2 kHomeCenter(0.0f, 20.0f);
 
 int32 testIndex = 0;
@@ -53,7 +55,6 @@ Test* test = nullptr;
 Settings settings;
 int32 width = 1280;
 int32 height = 720;
-int32 framePeriod = 16;
 int32 mainWindow = 0;
 float settingsHz = 60.0f;
 float viewZoom = 0.25f;
@@ -213,6 +214,7 @@ void Resize(int w, int h) {
     }
     width = w;
     height = h;
+    SetDrawingScale(DisplayScale());
     screen_text::NoteWindowSize(w, h);
     panel::GetViewportArea(&tx, &ty, &tw, &th);
     glViewport(tx, ty, tw, th);
@@ -271,7 +273,7 @@ void Timer(int) {
     TakeKeyboardNews(news.keyboard);
     glutSetWindow(mainWindow);
     glutPostRedisplay();
-    glutTimerFunc(framePeriod, Timer, 0);
+    AskForFrameTick(kFramesPerSecond, Timer);
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -478,7 +480,7 @@ void StartShell(int* argc, char** argv, FramePacing pacing) {
     glutKeyboardUpFunc(KeyReleased);
 
     if (pacing == FramePacing::Timer) {
-        glutTimerFunc(framePeriod, Timer, 0);
+        AskForFrameTick(kFramesPerSecond, Timer);
     } else {
         // No event loop delivers the first reshape; apply the view now.
         ResizeView();

@@ -14,7 +14,7 @@ constexpr float kOriginShift = 2.0f;  // the world origin's shift per Ctrl+arrow
 
 // How frames are paced once the shell is up.
 enum class FramePacing {
-    Timer,   // a 16 ms one-shot timer requests each redisplay (the program)
+    Timer,   // the platform's frame tick (AskForFrameTick) requests each redisplay (the program)
     Manual,  // the caller runs SimulationLoop itself (tests and tools)
 };
 

@@ -1,13 +1,16 @@
 // Screen text in the browser, where the windowing library has no bitmap fonts and WebGL's
 // emulation of OpenGL no raster position and no bitmaps. A line starts where OpenGL would put the
 // raster position, and its characters are textured quads from a font atlas of the module's own:
-// ImGui's font at the pixel sizes of the desktop's fonts, in the colour the desktop's line has.
+// ImGui's font at the pixel sizes of the desktop's fonts times the drawing's scale, in the colour
+// the desktop's line has.
+#include "render/screen_text.h"
+
 #include <GL/gl.h>
 #include <imgui.h>
 
 #include <cmath>
 
-#include "render/screen_text.h"
+#include "render/debug_draw.h"
 
 namespace screen_text {
 
@@ -21,18 +24,26 @@ struct Fonts {
     ImFont* screen = nullptr;
     ImFont* point = nullptr;
     GLuint texture = 0;
+    float scale = 0.0f;  // the drawing's scale the glyphs were made at
 };
 
 int noteWidth = 0;
 int noteHeight = 0;
 
-// Made at the first line, with the GL context current; it lives as long as the page.
+// Made at the first line, with the GL context current, and made again when the drawing's scale
+// has changed since; it lives as long as the page.
 Fonts& TheFonts() {
     static Fonts* fonts = nullptr;
-    if (fonts != nullptr) {
+    const float scale = DrawingScale();
+    if (fonts != nullptr && fonts->scale == scale) {
         return *fonts;
     }
+    if (fonts != nullptr) {
+        glDeleteTextures(1, &fonts->texture);
+        delete fonts;
+    }
     fonts = new Fonts;
+    fonts->scale = scale;
     // On whole pixels, as bitmap text is, and with the strokes' edges brightened towards the
     // solid colour a bitmap has.
     ImFontConfig config;
@@ -40,9 +51,9 @@ Fonts& TheFonts() {
     config.OversampleV = 1;
     config.PixelSnapH = true;
     config.RasterizerMultiply = 1.5f;
-    config.SizePixels = kScreenFontPixels;
+    config.SizePixels = kScreenFontPixels * scale;
     fonts->screen = fonts->atlas.AddFontDefault(&config);
-    config.SizePixels = kPointFontPixels;
+    config.SizePixels = kPointFontPixels * scale;
     fonts->point = fonts->atlas.AddFontDefault(&config);
     unsigned char* pixels = nullptr;
     int width = 0;

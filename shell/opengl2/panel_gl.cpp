@@ -9,6 +9,11 @@ void Init() { ImGui_ImplOpenGL2_Init(); }
 
 void NewFrame() { ImGui_ImplOpenGL2_NewFrame(); }
 
+void RebuildFontsTexture() {
+    ImGui_ImplOpenGL2_DestroyFontsTexture();
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+}
+
 void SaveState() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);

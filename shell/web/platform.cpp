@@ -7,6 +7,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "shell/web/display.h"
 #include "shell/web/input.h"
 #include "shell/web/page.h"
 
@@ -65,8 +66,8 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 
 }  // namespace
 
-// The canvas fills the page, which gives it its size through the reshape callback; a -geometry
-// has nothing to place or size.
+// The canvas fills the page, which gives it its size through the reshape callback
+// (shell/web/display.cpp); a -geometry has nothing to place or size.
 WindowGeometry TakeWindowGeometry(int*, char**, int defaultWidth, int defaultHeight) {
     return WindowGeometry{defaultWidth, defaultHeight};
 }
@@ -82,6 +83,7 @@ void WatchWindow() {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, OnContextLost);
     ListenToInput();
+    FollowTheWindow();
 }
 
 WindowNews ReadWindowNews() {

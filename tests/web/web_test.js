@@ -14,7 +14,8 @@ const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {open, load, waitForFirstFrame, screenshot, waitUntil, kPatience} = require('./page.js');
+const {open, load, waitForFirstFrame, screenshot, waitUntil, kPatience, decodePng, Picture} =
+  require('./page.js');
 
 // [SECTION] Finding things in a picture: the panel and its controls, the car, the text lines
 const isBlack = ([r, g, b]) => r < 8 && g < 8 && b < 8;
@@ -124,12 +125,13 @@ function carX(picture, worldWidth) {
   return n > 100 ? sum / n : null;
 }
 
-// The text lines at the world view's top left, as bands of rows holding text.
-function textLines(picture) {
+// The text lines at the world view's top left, as bands of rows holding text; `scale` is the
+// picture's device pixels per CSS pixel.
+function textLines(picture, scale = 1) {
   const bands = [];
   let inBand = false;
-  for (let y = 0; y < 200; y++) {
-    const has = picture.count(isText, {x: 0, y, width: 700, height: 1}) > 2;
+  for (let y = 0; y < 200 * scale; y++) {
+    const has = picture.count(isText, {x: 0, y, width: 700 * scale, height: 1}) > 2;
     if (has && !inBand) bands.push({y0: y, y1: y});
     if (has) bands[bands.length - 1].y1 = y;
     inBand = has;
@@ -146,6 +148,23 @@ function textMaskDifferences(a, b, {x, y, width, height}) {
     }
   }
   return n;
+}
+
+// How sharp the text lines' edges are: the difference between neighbouring pixels of a row that
+// nine in ten of the differences next to text stay below, in red, the text's strongest channel.
+// Drawn for the pixels it is shown on, a stroke meets the black sky above the scene within one
+// pixel; a picture stretched to twice its size takes two, halving the difference.
+function textEdgeContrast(picture, scale) {
+  const differences = [];
+  for (let y = 0; y < 100 * scale; y++) {
+    for (let x = 0; x < 170 * scale; x++) {
+      const a = picture.pixel(x, y)[0];
+      const b = picture.pixel(x + 1, y)[0];
+      if (Math.max(a, b) > 100) differences.push(Math.abs(a - b));
+    }
+  }
+  differences.sort((a, b) => a - b);
+  return differences[Math.floor(0.9 * differences.length)];
 }
 
 // [SECTION] The cases
@@ -781,6 +800,145 @@ const cases = {
     }));
     await framesPass(page, 10);
     assert.deepStrictEqual(problems, []);
+  },
+
+  // The page at a device pixel ratio of 2 is drawn for the device's pixels, as sharp as at a ratio
+  // of 1 and twice the size, and a change of the ratio while it runs rebuilds the fonts: the
+  // canvas's buffer twice its CSS size, the text lines twice as tall with edges as hard, the panel
+  // twice as wide, and a check box that toggles on a click. A phone's ratio of 3 is capped at 2.
+  async SharpAtEveryPixelRatio(session) {
+    const {page, problems} = await start(session);
+    const one = await screenshot(page);
+    const panelWidth = one.width - panelLeft(one);
+    const titleHeight = textLines(one)[0].y1 - textLines(one)[0].y0 + 1;
+    const contrast = textEdgeContrast(one, 1);
+
+    // A picture drawn at a ratio of 1 and stretched would pass every check here but the edges'.
+    await page.setViewport({width: 1280, height: 720, deviceScaleFactor: 2});
+    const two = await waitUntil('the panel at twice its width', async () => {
+      const now = await screenshot(page);
+      return Math.abs(now.width - panelLeft(now) - 2 * panelWidth) <= 4 && now;
+    });
+    const lines = textLines(two, 2);
+    assert.strictEqual(lines.length, 3, 'the title, the keys and the 4wd lines');
+    const doubled = lines[0].y1 - lines[0].y0 + 1;
+    assert.ok(Math.abs(doubled - 2 * titleHeight) <= 2,
+      `the title is twice as tall (${doubled} pixels against ${titleHeight})`);
+    const sharp = textEdgeContrast(two, 2);
+    assert.ok(sharp >= 0.75 * contrast,
+      `the text's edges are as hard as at a ratio of 1 (${sharp} against ${contrast})`);
+    assert.deepStrictEqual(await page.evaluate(() => {
+      const rect = canvas.getBoundingClientRect();
+      return [canvas.width, canvas.height, rect.width, rect.height];
+    }), [2560, 1440, 1280, 720], 'the canvas\'s buffer is twice its CSS size');
+
+    const {named} = controls(two);
+    assert.ok(!ticked(two, named.Statistics), 'Statistics is off at start');
+    const statistics = centre(named.Statistics);
+    await page.mouse.click(statistics.x / 2, statistics.y / 2);
+    await waitUntil('Statistics ticked and its two lines shown', async () => {
+      const now = await screenshot(page);
+      return ticked(now, named.Statistics) && textLines(now, 2).length === 5;
+    });
+
+    await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true});
+    await waitUntil('the canvas at twice the phone\'s CSS size', () => page.evaluate(() =>
+      canvas.width === 780 && canvas.height === 1688));
+    await waitUntil('the panel at twice its width, shown at 1.5 device pixels a pixel', async () => {
+      const now = await screenshot(page);
+      return Math.abs(now.width - panelLeft(now) - 3 * panelWidth) <= 6;
+    });
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // A window larger than the drawing buffer the browser gives (Chromium's is some 33 M pixels):
+  // the program draws for the buffer it has, so the text lines and the whole panel show.
+  async VeryLargeWindowDrawsForItsBuffer(session) {
+    const {page, problems} = await start(session);
+    await page.setViewport({width: 7000, height: 5000});
+    await waitUntil('the window at its new size', () => page.evaluate(() => innerWidth === 7000));
+    await framesPass(page, 5);
+    const lines = await waitUntil('the text lines at the top left', async () => {
+      const png = await page.screenshot({type: 'png', clip: {x: 0, y: 0, width: 700, height: 200}});
+      const found = textLines(new Picture(decodePng(png)));
+      return found.length === 3 && found;
+    });
+    assert.ok(lines[0].y0 > 5, `the title is below the top edge (from row ${lines[0].y0})`);
+    const clip = {x: 6400, y: 0, width: 600, height: 1000};
+    const right = new Picture(decodePng(await page.screenshot({type: 'png', clip})));
+    const {named} = controls(right);
+    assert.ok(named.Pause.x1 < right.width - 4,
+      `the panel's buttons end inside the window (at ${named.Pause.x1} of ${right.width})`);
+    const [width, height, bufferWidth, bufferHeight] = await page.evaluate(() => {
+      const gl = canvas.getContext('webgl');
+      return [canvas.width, canvas.height, gl.drawingBufferWidth, gl.drawingBufferHeight];
+    });
+    assert.ok(width < 7000 && width === bufferWidth && height === bufferHeight,
+      `the canvas is the buffer the browser gives (${width} x ${height}, buffer ` +
+      `${bufferWidth} x ${bufferHeight})`);
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // On a display of 60, 120, 144 or 240 Hz the world steps 60 times a second, with no drift and
+  // no burst after a stall. The page's clock and requestAnimationFrame are the test's: each
+  // refresh comes 1/rate s after the one before, as soon as the page has handled it, and the
+  // frames are counted by their clear of the canvas, which each does once.
+  async PacedAtSixtyFramesOnAnyRefreshRate(session) {
+    for (const rate of [60, 120, 144, 240]) {
+      const page = await session.browser.newPage();
+      await page.evaluateOnNewDocument((hz) => {
+        const period = 1000 / hz;
+        let now = 0;
+        let waiting = [];
+        let pumping = false;
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          const callbacks = waiting;
+          waiting = [];
+          now += period;
+          for (const callback of callbacks) callback(now);
+          pumping = waiting.length > 0;
+          if (pumping) channel.port2.postMessage(0);
+        };
+        performance.now = () => now;
+        window.requestAnimationFrame = (callback) => {
+          waiting.push(callback);
+          if (!pumping) {
+            pumping = true;
+            channel.port2.postMessage(0);
+          }
+          return waiting.length;
+        };
+        window.testClock = () => now;
+        window.testStall = (milliseconds) => (now += milliseconds);
+        window.testFrameTimes = [];
+        const clear = WebGLRenderingContext.prototype.clear;
+        WebGLRenderingContext.prototype.clear = function(mask) {
+          window.testFrameTimes.push(now);
+          return clear.call(this, mask);
+        };
+      }, rate);
+      const {problems} = await load(session, '', page);
+      await waitForFirstFrame(page);
+      // The frames drawn in the next `seconds` of the page's clock, which runs on meanwhile.
+      const framesOver = async (seconds) => {
+        const from = await page.evaluate(() => testClock());
+        const until = from + 1000 * seconds;
+        await waitUntil(`${seconds} s of the page's clock at ${rate} Hz`, () =>
+          page.evaluate((end) => testClock() >= end, until));
+        return page.evaluate((start, end) =>
+          testFrameTimes.filter((time) => time > start && time <= end).length, from, until);
+      };
+      await framesOver(1);
+      const steady = await framesOver(3);
+      assert.ok(Math.abs(steady - 180) <= 1, `${rate} Hz: ${steady} frames in 3 s`);
+      await page.evaluate(() => testStall(500));
+      const afterStall = await framesOver(2);
+      assert.ok(Math.abs(afterStall - 120) <= 2,
+        `${rate} Hz: ${afterStall} frames in the 2 s after a stall of 0.5 s`);
+      assert.deepStrictEqual(problems, [], `${rate} Hz`);
+      await page.close();
+    }
   },
   // A drive script that cannot run is refused on the page with the reason the trace tool gives
   // for the same segments, as text: a key in HTML shows as written, and makes no element. An
