@@ -483,7 +483,11 @@ const cases = {
       const desktop = childProcess.execFileSync(traceProgram, segments, {encoding: 'utf8'})
         .trimEnd().split('\n');
       const query = segments.map(encodeURIComponent).join(',');
-      const {page, problems} = await load(session, '?trace=' + query);
+      // The drive draws every frame, and the software renderer's cost goes with the pixels,
+      // which the lines do not depend on: a small window runs the drive in a fraction of the time.
+      const small = await session.browser.newPage();
+      await small.setViewport({width: 320, height: 180});
+      const {page, problems} = await load(session, '?trace=' + query, small);
       await driveEnded(page);
       const drive = segments.join(' ');
       assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0, drive);
