@@ -2,7 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+
+#include "harness/random.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr ProfileLine kProfileLines[] = {
 }  // namespace
 
 float RandomFloat(float lo, float hi) {
-    float r = static_cast<float>(std::rand() & 0x7FFF);
+    float r = static_cast<float>(SharedRandomSequence().Next() & 0x7FFF);
     r /= 32767.0f;
     return (hi - lo) * r + lo;
 }

@@ -10,7 +10,7 @@
 
 class Test;
 
-// A uniformly spaced random float in [lo, hi] from the C library's unseeded generator.
+// A uniformly spaced random float in [lo, hi] from the shared random sequence (harness/random.h).
 float RandomFloat(float lo, float hi);
 
 constexpr int32 k_maxContactPoints = 2048;

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <vector>
 
 #include "demo/kestover.h"
+#include "harness/random.h"
 #include "support/demo_run.h"
 
 using testing_support::DemoRun;
@@ -226,7 +226,7 @@ struct Launch {
 
 Launch SpawnWithSeed(tarvik_Kestover& demo, _particleType kind, b2Vec2 velocityA, b2Vec2 velocityB,
                      unsigned seed) {
-    std::srand(seed);
+    SharedRandomSequence() = RandomSequence(seed);
     demo.spawnParticle(kind, b2Vec2(-40.0f, 0.0f), velocityA, velocityB, 2.0f);
     const b2Body* body = LastSpawned(demo)->body;
     const b2Fixture* fixture = body->GetFixtureList();

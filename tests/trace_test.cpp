@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "demo/kestover.h"
+#include "harness/random.h"
 #include "shell/shell.h"
 #include "support/demo_run.h"
 #include "support/private_display.h"
@@ -361,11 +362,11 @@ std::string DemoState() {
     return state.str();
 }
 
-// A fresh demo from the shell's Restart, driven right, braked, bombed and driven left; the C
-// library's generator starts over so that both runs draw the same random numbers.
+// A fresh demo from the shell's Restart, driven right, braked, bombed and driven left; the shared
+// random sequence starts over so that both runs draw the same random numbers.
 std::vector<std::string> DriveFreshDemo() {
     Restart(0);
-    std::srand(1);
+    SharedRandomSequence() = RandomSequence(1);
     std::vector<std::string> states;
     const struct {
         char key;

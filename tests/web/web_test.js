@@ -269,6 +269,23 @@ function carSpan(picture, worldWidth) {
   return {left, right};
 }
 
+// The end of a drive script in the page, however long it is: the patience holds for each
+// stretch of the drive, not the whole, and runs out only when the frame the page shows as its
+// progress stands still.
+async function driveEnded(page) {
+  let frame = null;
+  for (;;) {
+    const now = await waitUntil('the drive to move on or end', () => page.evaluate((last) => {
+      if (window.kestoverEndStatus !== undefined) return {ended: true};
+      const found = /frame (\d+) of/.exec(document.getElementById('status').textContent);
+      const shown = found ? Number(found[1]) : null;
+      return shown !== last && {frame: shown};
+    }, frame), {interval: 200});
+    if (now.ended) return;
+    frame = now.frame;
+  }
+}
+
 // Key events as a keyboard layout other than puppeteer's US one sends them, through the
 // browser's own input (Chromium's DevTools protocol): `key` the character the layout gives,
 // `code` the physical key and `keyCode` its legacy number, as Chromium derives it from the key.
@@ -512,47 +529,48 @@ const cases = {
     }
   },
 
-  // The same drive script gives the same lines in the page as the desktop's trace tool: the
-  // same frames and particle counts, and the car's state within a tolerance. The browser's C
-  // library rounds sinf and cosf differently from the desktop's in the last place for about one
-  // argument in a hundred, and a drive at speed over the track's bumps, or a skid that turns
-  // the car over, grows such a difference into centimetres and more. A drive at start is still
-  // exact; the longer one (right, a brake, four-wheel drive left, coasting) stays within 6.1e-5
-  // of the desktop's values, so 1e-3 (m, rad, m/s) holds it with room, while a wrong step, key
-  // or setting moves the car by far more.
+  // The same drive script gives the same lines in the page as the desktop's trace tool, byte for
+  // byte: both compute sinf and cosf alike and draw glibc's random sequence, so neither a skid nor
+  // a bomb may part them. Long drives: skids, reversing, four-wheel drive, bombs at rest and on
+  // the move, where a difference in the last place of one rotation grows into metres. A drive
+  // that parts is reported by the frame of its first line that differs.
   async TraceMatchesTheDesktop(session, traceProgram) {
     const drives = [
-      {segments: ['d:360'], tolerance: 0},
-      {segments: ['d:240', 's:120', '4a:300', '-:60'], tolerance: 1e-3},
-      // The space key drops a bomb from a random point, and the browser's C library draws other
-      // random numbers than the desktop's: the bomb lands elsewhere, so only the frames are
-      // compared. That the space key is a segment's key in the page at all is what it shows.
-      {segments: ['-:60', ' :1', '-:300'], framesOnly: true},
+      ['d:600', 's:300'],
+      ['4:1', 'd:1500', 's:240', 'a:1500', 's:240', '-:600'],
+      ['d:300', ' :1', 'd:400', 's:200', ' :1', 'a:600'],
+      ['4d:600', 's:240', '4a:600', '-:120'],
+      ['-:60', ' :1', '-:120', ' :1', 'd:600', ' :1', 's:240', 'a:600'],
+      ['d:900', 's:60', 'd:300', 's:60', 'a:900', 's:120'],
     ];
-    for (const {segments, tolerance, framesOnly} of drives) {
+    const parted = [];
+    for (const segments of drives) {
       const desktop = childProcess.execFileSync(traceProgram, segments, {encoding: 'utf8'})
         .trimEnd().split('\n');
       const query = segments.map(encodeURIComponent).join(',');
-      const {page, problems} = await load(session, '?trace=' + query);
-      await page.waitForFunction(() => window.kestoverEndStatus !== undefined, {timeout: kPatience});
-      assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0);
-      const web = await page.evaluate(() => window.kestoverOutput);
+      // The drive draws every frame, and the software renderer's cost goes with the pixels,
+      // which the lines do not depend on: a small window runs the drive in a fraction of the time.
+      const small = await session.browser.newPage();
+      await small.setViewport({width: 320, height: 180});
+      const {page, problems} = await load(session, '?trace=' + query, small);
+      await driveEnded(page);
       const drive = segments.join(' ');
-      assert.ok(desktop.length > 5, `${drive}: the desktop printed ${desktop.length} lines`);
-      assert.strictEqual(web.length, desktop.length, `${drive}: lines:\n${web.join('\n')}`);
-      assert.strictEqual(web[0], desktop[0], 'the column names');
-      for (let i = 1; i < desktop.length; i++) {
-        const d = desktop[i].split(' ');
-        const w = web[i].split(' ');
-        const close = d.length === w.length && d.every((value, column) =>
-          column === 0 ? value === w[column] : framesOnly ||
-            (column <= 4 ? Math.abs(Number(value) - Number(w[column])) <= tolerance :
-              value === w[column]));
-        assert.ok(close, `${drive}, line ${i + 1}: desktop "${desktop[i]}", page "${web[i]}"`);
+      assert.strictEqual(await page.evaluate(() => window.kestoverEndStatus), 0, drive);
+      const web = await page.evaluate(() => window.kestoverOutput);
+      const frames = segments.reduce((sum, segment) => sum + Number(segment.split(':')[1]), 0);
+      assert.strictEqual(desktop.length, 1 + Math.ceil(frames / 60),
+        `${drive}: the desktop printed ${desktop.length} lines`);
+      const first = desktop.findIndex((line, i) => web[i] !== line);
+      if (first !== -1 || web.length !== desktop.length) {
+        const line = first === -1 ? desktop.length : first;
+        parted.push(`${drive}: from line ${line + 1}` +
+          (line > 0 && line < desktop.length ? ` (frame ${desktop[line].split(' ')[0]})` : '') +
+          `: desktop "${desktop[line]}", page "${web[line]}"`);
       }
       assert.deepStrictEqual(problems, [], drive);
       await page.close();
     }
+    assert.deepStrictEqual(parted, [], 'drives whose lines differ');
   },
 
   // A right-button drag pans the view by the whole drag, however many motion events carry it:
