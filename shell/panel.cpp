@@ -85,10 +85,12 @@ struct PanelState {
     bool created = false;  // Create has run; before that every event passes straight to the shell
     int windowWidth = 0;   // size of the main window from the last reshape
     int windowHeight = 0;
-    int panelWidth = 0;                       // as ImGui laid the panel out in its last frame
-    float scale = 0.0f;                       // the display scale the font and sizes are made at
-    ImGuiStyle unscaledStyle;                 // the panel's style at a scale of 1
-    bool editingText = false;                 // a spinner's text field has the keyboard
+    int panelWidth = 0;          // as ImGui laid the panel out in its last frame
+    float scale = 0.0f;          // the display scale the font and sizes are made at
+    ImGuiStyle unscaledStyle;    // the panel's style at a scale of 1
+    bool shown = true;           // false while folded away: no window, no clicks, no width
+    float pendingScroll = 0.0f;  // pixels to scroll the controls by in the next frame
+    bool editingText = false;    // a spinner's text field has the keyboard
     std::array<bool, 8> pressedInPanel{};     // per GLUT button: its last press went to the panel
     void (*pendingAction)(int id) = nullptr;  // a button's action, run once its frame is over
     const char* hoveredLabel = nullptr;  // the control under the pointer, if it explains itself
@@ -638,10 +640,21 @@ int RunFrame(bool render) {
     panel_gl::NewFrame();
     ImGui_ImplGLUT_NewFrame();
 
+    panelState.hoveredThisFrame = false;
+    if (!panelState.shown) {
+        // The frame still takes in the input, so that ImGui's buttons are as the mouse's.
+        panelState.hoveredLabel = nullptr;
+        ImGui::Render();
+        panelState.editingText = false;
+        return 0;
+    }
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x, 0.0f), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(0.0f, io.DisplaySize.y), ImGuiCond_Always);
     ImGui::Begin("Control panel", nullptr, kWindowFlags);
-    panelState.hoveredThisFrame = false;
+    if (panelState.pendingScroll != 0.0f) {
+        ImGui::SetScrollY(ImGui::GetScrollY() + panelState.pendingScroll);
+        panelState.pendingScroll = 0.0f;
+    }
     const BoundValues before = ReadBoundValues();
     DrawControls();
     // A control that wrote its variable has the main window redrawn, so that the change also
@@ -968,6 +981,23 @@ void ReleaseKeys() {
         ImGui::GetIO().AddFocusEvent(false);  // the next frame lets go of every key
     }
 }
+
+void SetShown(bool shown) {
+    if (shown == panelState.shown) {
+        return;
+    }
+    panelState.shown = shown;
+    if (panelState.created) {
+        if (HasArea()) {
+            SettleWidth();
+        }
+        if (panelState.shellReshape) {
+            panelState.shellReshape(panelState.windowWidth, panelState.windowHeight);
+        }
+    }
+}
+
+void ScrollBy(float pixels) { panelState.pendingScroll += pixels; }
 
 void GetViewportArea(int32* x, int32* y, int32* w, int32* h) {
     *x = 0;

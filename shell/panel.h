@@ -57,6 +57,14 @@ void ReleaseKeys();
 // that its width is known before the first reshape.
 void Create(int window, const Bindings& bindings);
 
+// Folds the panel away (false) or shows it again: while folded it draws nothing, takes no event
+// and leaves the whole window to the world view. Shown at start.
+void SetShown(bool shown);
+
+// Scrolls the controls by `pixels`, down for positive, from the next frame on; within the
+// panel's limits.
+void ScrollBy(float pixels);
+
 // The part of the window left to the world view, in pixels from the bottom-left corner.
 void GetViewportArea(int32* x, int32* y, int32* w, int32* h);
 

@@ -420,6 +420,17 @@ void MouseMotion(int x, int y) {
     }
 }
 
+void ZoomViewAbout(int x, int y, float factor) {
+    const b2Vec2 before = ConvertScreenToWorld(x, y);
+    viewZoom = b2Clamp(viewZoom * factor, kMinZoom, kMaxZoom);
+    settings.viewCenter += before - ConvertScreenToWorld(x, y);
+    ResizeView();
+}
+
+void ShowPanel(bool shown) { panel::SetShown(shown); }
+
+void ScrollPanel(float pixels) { panel::ScrollBy(pixels); }
+
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Start-up
 //-------------------------------------------------------------------------------------------------

@@ -36,6 +36,13 @@ void KeyboardSpecial(int key, int x, int y);
 void Mouse(int button, int state, int x, int y);
 void MouseMotion(int x, int y);
 
+// The view and the panel as a touch screen moves them: a zoom by `factor` (below 1 closer, within
+// the zoom's limits) that keeps the world point under pixel (x, y) where it is, the panel folded
+// away or shown again, and its controls scrolled by pixels.
+void ZoomViewAbout(int x, int y, float factor);
+void ShowPanel(bool shown);
+void ScrollPanel(float pixels);
+
 // Control panel button actions; the id is the button's control id, 0.
 void Pause(int id);
 void SingleStep(int id);

@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "render/debug_draw.h"
@@ -16,8 +18,9 @@ namespace screen_text {
 
 namespace {
 
-constexpr float kScreenFontPixels = 18.0f;  // as the desktop's Helvetica 18
-constexpr float kPointFontPixels = 13.0f;   // as its 8 × 13
+constexpr float kScreenFontPixels = 18.0f;   // as the desktop's Helvetica 18
+constexpr float kPointFontPixels = 13.0f;    // as its 8 × 13
+constexpr float kSmallestTextShrink = 0.5f;  // a screen line too wide for the view, at the least
 
 struct Fonts {
     ImFontAtlas atlas;
@@ -106,9 +109,10 @@ bool RasterPosition(const Matrix& transform, float x, float y, float* windowX, f
 }
 
 // The characters with their baseline's start on the window pixel, in the whole window: text is
-// not clipped to the world's viewport, as bitmaps are not. Every state it sets is put back.
-void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color,
-                const char* text) {
+// not clipped to the world's viewport, as bitmaps are not. `shrink` below 1 draws them smaller,
+// smoothed. Every state it sets is put back.
+void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color, const char* text,
+                float shrink = 1.0f) {
     int width = 0;
     int height = 0;
     WindowSize(&width, &height);
@@ -132,6 +136,9 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, TheFonts().texture);
+    const GLint filter = shrink < 1.0f ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(color.r, color.g, color.b, 1.0f);
@@ -140,7 +147,8 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
     // the baseline; its default font is moved down by a glyph offset of its own besides, which
     // the line does without, so that it stands on the baseline as bitmap text does.
     float penX = std::floor(windowX);
-    const float top = std::floor(windowY) + font->Ascent + font->ConfigData->GlyphOffset.y;
+    const float top =
+        std::floor(windowY) + shrink * (font->Ascent + font->ConfigData->GlyphOffset.y);
     glBegin(GL_QUADS);
     for (const char* c = text; *c != '\0'; ++c) {
         const ImFontGlyph* glyph =
@@ -149,10 +157,10 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
             continue;
         }
         if (glyph->Visible) {
-            const float left = penX + glyph->X0;
-            const float right = penX + glyph->X1;
-            const float upper = top - glyph->Y0;
-            const float lower = top - glyph->Y1;
+            const float left = penX + shrink * glyph->X0;
+            const float right = penX + shrink * glyph->X1;
+            const float upper = top - shrink * glyph->Y0;
+            const float lower = top - shrink * glyph->Y1;
             glTexCoord2f(glyph->U0, glyph->V1);
             glVertex2f(left, lower);
             glTexCoord2f(glyph->U1, glyph->V1);
@@ -162,7 +170,7 @@ void DrawGlyphs(ImFont* font, float windowX, float windowY, const b2Color& color
             glTexCoord2f(glyph->U0, glyph->V0);
             glVertex2f(left, upper);
         }
-        penX += glyph->AdvanceX;
+        penX += shrink * glyph->AdvanceX;
     }
     glEnd();
 
@@ -206,9 +214,19 @@ void DrawAtPixel(int x, int y, const b2Color& color, const char* text) {
                          0.0f, -1.0f, 1.0f, 0.0f, 1.0f}};
     float windowX = 0.0f;
     float windowY = 0.0f;
-    if (RasterPosition(pixels, static_cast<float>(x), static_cast<float>(y), &windowX, &windowY)) {
-        DrawGlyphs(TheFonts().screen, windowX, windowY, color, text);
+    if (!RasterPosition(pixels, static_cast<float>(x), static_cast<float>(y), &windowX, &windowY)) {
+        return;
     }
+    // A line wider than the world's view (a phone's narrow screen) is drawn smaller, so that it
+    // stays whole, with the margin at its right that it has at its left; never below half its
+    // size, where it would no longer read (a view narrowed further by the panel cuts it).
+    ImFont* font = TheFonts().screen;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float room = static_cast<float>(viewport[0] + viewport[2]) - 2.0f * windowX;
+    const float length = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text).x;
+    const float shrink = length > room ? std::max(kSmallestTextShrink, room / length) : 1.0f;
+    DrawGlyphs(font, windowX, windowY, color, text, shrink);
 }
 
 void DrawAtPoint(const b2Vec2& point, const b2Color& color, const char* text) {

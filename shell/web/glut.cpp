@@ -1,6 +1,8 @@
 // The calls of freeglut's that the program makes and emscripten's GLUT leaves out, as they act
-// on the page's one window, its canvas.
+// on the page's one window, its canvas, and the buffer swap, which tells the page of its first
+// picture.
 #include <GL/glut.h>
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 namespace {
@@ -23,4 +25,16 @@ void glutEntryFunc(void (*callback)(int state)) {
     entryCallback = callback;
     emscripten_set_mouseleave_callback("#canvas", nullptr, EM_TRUE, OnPointerCrossing);
     emscripten_set_mouseenter_callback("#canvas", nullptr, EM_TRUE, OnPointerCrossing);
+}
+
+// A frame is finished; the first time, the page has its first picture, whether or not the panel
+// is drawn in it. The browser shows the canvas when the frame's callback returns.
+void glutSwapBuffers() {
+    static bool firstDrawn = false;
+    if (!firstDrawn) {
+        firstDrawn = true;
+        EM_ASM({
+            if (Module.kestoverFirstFrame) Module.kestoverFirstFrame();
+        });
+    }
 }

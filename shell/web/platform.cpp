@@ -10,6 +10,7 @@
 #include "shell/web/display.h"
 #include "shell/web/input.h"
 #include "shell/web/page.h"
+#include "shell/web/touch.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void WatchWindow() {
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, OnContextLost);
     ListenToInput();
     FollowTheWindow();
+    WatchTouch();
 }
 
 WindowNews ReadWindowNews() {

@@ -216,8 +216,9 @@ function countDifferent(a, b, {x = 0, y = 0, width = a.width - x, height = a.hei
   return n;
 }
 
-async function screenshot(page, file) {
-  const png = await page.screenshot({type: 'png'});
+// `options` go to puppeteer's screenshot, e.g. a clip with a scale.
+async function screenshot(page, file, options = {}) {
+  const png = await page.screenshot({type: 'png', ...options});
   if (file) fs.writeFileSync(file, png);
   return new Picture(decodePng(png));
 }

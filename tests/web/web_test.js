@@ -110,13 +110,14 @@ const area = (box) => ({x: box.x0, y: box.y0, width: box.x1 - box.x0 + 1,
   height: box.y1 - box.y0 + 1});
 const ticked = (picture, box) => picture.count(isTick, area(box)) > 10;
 
-// The mean column of the car's outline in the world view, or null when it is not in view.
-function carX(picture, worldWidth) {
+// The mean column of the car's outline in the world view, or null when it is not in view; `isCar`
+// tells the outline's pixels.
+function carX(picture, worldWidth, isCar = isCarRed) {
   let sum = 0;
   let n = 0;
   for (let y = 0; y < picture.height; y++) {
     for (let x = 0; x < worldWidth; x++) {
-      if (isCarRed(picture.pixel(x, y))) {
+      if (isCar(picture.pixel(x, y))) {
         sum += x;
         n++;
       }
@@ -125,13 +126,13 @@ function carX(picture, worldWidth) {
   return n > 100 ? sum / n : null;
 }
 
-// The text lines at the world view's top left, as bands of rows holding text; `scale` is the
-// picture's device pixels per CSS pixel.
-function textLines(picture, scale = 1) {
+// The text lines at the world view's top left, as bands of rows holding text, looked for in the
+// first `width` columns; `scale` is the picture's device pixels per CSS pixel.
+function textLines(picture, scale = 1, width = 700 * scale) {
   const bands = [];
   let inBand = false;
   for (let y = 0; y < 200 * scale; y++) {
-    const has = picture.count(isText, {x: 0, y, width: 700 * scale, height: 1}) > 2;
+    const has = picture.count(isText, {x: 0, y, width: Math.min(width, picture.width), height: 1}) > 2;
     if (has && !inBand) bands.push({y0: y, y1: y});
     if (has) bands[bands.length - 1].y1 = y;
     inBand = has;
@@ -202,6 +203,70 @@ async function settled(page, worldWidth, frames = 20) {
     before = now;
     return still && now;
   });
+}
+
+// [SECTION] Phones and tablets: an emulated device, its pictures in CSS pixels, and real touches
+// sent through the browser's input (several touch points at once, and cancelled touches).
+const portrait = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const landscape = {...portrait, width: 844, height: 390};
+const tablet = {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+
+async function startOnDevice(session, device) {
+  const page = await session.browser.newPage();
+  await page.setViewport(device);
+  const loaded = await load(session, '', page);
+  await waitForFirstFrame(page);
+  await countFrames(page);
+  const input = await page.target().createCDPSession();
+  // One call per change of the fingers: `points` are all the fingers down after it, each
+  // {id, x, y} in CSS pixels; touchEnd lifts those left out, touchCancel cancels them all.
+  const touch = (type, points = []) => input.send('Input.dispatchTouchEvent',
+    {type, touchPoints: points.map(({id = 0, x, y}) => ({id, x, y}))});
+  // The picture as the device shows it, one pixel per CSS pixel.
+  const look = () => screenshot(page, undefined, {clip: {x: 0, y: 0, width: device.width,
+    height: device.height, scale: 1 / device.deviceScaleFactor}});
+  return {...loaded, touch, look};
+}
+
+// The centre of an on-screen button, by the key it sends, in CSS pixels; null while hidden.
+async function buttonCentre(page, selector) {
+  return page.$eval(selector, (element) => {
+    const box = element.getBoundingClientRect();
+    return box.width > 0 ? {x: box.x + box.width / 2, y: box.y + box.height / 2} : null;
+  });
+}
+const onScreenKey = (code) => `#touch-bar [data-key="${code}"]`;
+
+async function tap(touch, at, id = 0) {
+  await touch('touchStart', [{id, ...at}]);
+  await touch('touchEnd');
+}
+
+// A finger (or two) moved from where they are by (dx, dy) in steps, as a drag does.
+async function slide(touch, points, dx, dy, steps = 6) {
+  for (let i = 1; i <= steps; i++) {
+    await touch('touchMove', points.map((p) => ({...p, x: p.x + dx * i / steps,
+      y: p.y + dy * i / steps})));
+  }
+}
+
+// The car's outline in a device's picture, drawn at up to twice the CSS pixels and shown at one:
+// its lines blend with the dark fill beside them.
+const isCarEdge = ([r, g, b]) => r > 95 && g < 60 && b < 60;
+
+// The car's outline's leftmost and rightmost columns.
+function carSpan(picture, worldWidth) {
+  let left = Infinity;
+  let right = -Infinity;
+  for (let y = 0; y < picture.height; y++) {
+    for (let x = 0; x < worldWidth; x++) {
+      if (isCarEdge(picture.pixel(x, y))) {
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+      }
+    }
+  }
+  return {left, right};
 }
 
 // The end of a drive script in the page, however long it is: the patience holds for each
@@ -805,6 +870,244 @@ const cases = {
     await framesPass(page, 10);
     assert.deepStrictEqual(problems, []);
   },
+  // A phone in portrait: the panel folded, the world across the whole width, and the car driven
+  // by the on-screen buttons. Held, a button drives as its key does; let go, and also when the
+  // touch is cancelled, the car stops driving. One finger holds "drive right" while another taps
+  // 4wd. Nothing zooms or scrolls the page, and no event logs an error.
+  async PhoneDrivesByItsButtons(session) {
+    const {page, problems, touch, look} = await startOnDevice(session, portrait);
+    const first = await look();
+    assert.strictEqual(panelLeft(first), portrait.width, 'the world takes the whole width');
+    assert.ok(carX(first, portrait.width, isCarEdge) !== null, 'the car is in view');
+    assert.strictEqual(textLines(first).length, 3, 'the title, the keys and the 4wd lines');
+    const lines = textLines(first);
+    for (const line of lines) {
+      const right = area({x0: portrait.width - 4, x1: portrait.width - 1, y0: line.y0,
+        y1: line.y1});
+      assert.strictEqual(first.count(isText, right), 0, 'each text line ends within the screen');
+    }
+
+    await tap(touch, await buttonCentre(page, onScreenKey('KeyF')));
+    const right = await buttonCentre(page, onScreenKey('KeyD'));
+    // Driving rolls the car tens of pixels a second; coasting at start some 6 pixels a second.
+    const drift = async () => {
+      const x = carX(await look(), portrait.width, isCarEdge);
+      await framesPass(page, 60);
+      return carX(await look(), portrait.width, isCarEdge) - x;
+    };
+    for (const letGo of ['touchEnd', 'touchCancel']) {
+      const startX = carX(await look(), portrait.width, isCarEdge);
+      await touch('touchStart', [{id: 1, ...right}]);
+      await waitUntil(`the car to drive right (then ${letGo})`, async () =>
+        carX(await look(), portrait.width, isCarEdge) > startX + 40);
+      await touch(letGo);
+      await framesPass(page, 5);
+      const rolled = await drift();
+      assert.ok(rolled < 12, `after ${letGo} the car does not drive on (${rolled} pixels)`);
+      await tap(touch, await buttonCentre(page, onScreenKey('KeyR')));
+      await framesPass(page, 5);
+    }
+
+    const fourWheelLine = area({x0: 0, x1: portrait.width - 1, y0: lines[2].y0, y1: lines[2].y1});
+    const startX = carX(await look(), portrait.width, isCarEdge);
+    const fourWheel = await buttonCentre(page, onScreenKey('Digit4'));
+    await touch('touchStart', [{id: 1, ...right}]);
+    await touch('touchStart', [{id: 1, ...right}, {id: 2, ...fourWheel}]);
+    await touch('touchEnd', [{id: 1, ...right}]);
+    await waitUntil('"4wd is on" while the car drives on', async () => {
+      const now = await look();
+      return textMaskDifferences(now, first, fourWheelLine) > 20 &&
+        carX(now, portrait.width, isCarEdge) > startX + 40;
+    });
+    await touch('touchEnd');
+    assert.deepStrictEqual(await page.evaluate(() => [visualViewport.scale, scrollX, scrollY]),
+      [1, 0, 0], 'the page itself neither zoomed nor scrolled');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // Two fingers on the canvas: moved together they pan the view as the right button's drag
+  // does, the grabbed point staying under them; spread apart they zoom about their midpoint.
+  // The page itself stays as it is.
+  async TwoFingersPanAndPinch(session) {
+    const {page, problems, touch, look} = await startOnDevice(session, portrait);
+    await page.keyboard.press('f');
+    await page.keyboard.press('p');
+    await framesPass(page, 5);
+    const before = carSpan(await look(), portrait.width);
+    const fingers = [{id: 1, x: 150, y: 300}, {id: 2, x: 250, y: 300}];
+    await touch('touchStart', fingers);
+    await slide(touch, fingers, 60, 0);
+    await touch('touchEnd');
+    const panned = await waitUntil('the view to pan', async () => {
+      const span = carSpan(await look(), portrait.width);
+      return span.left !== before.left && span;
+    });
+    assert.ok(Math.abs(panned.left - before.left - 60) <= 3 &&
+      Math.abs(panned.right - before.right - 60) <= 3,
+    `the car moved with the fingers, 60 pixels (${before.left}-${before.right} to ` +
+      `${panned.left}-${panned.right})`);
+
+    // Drawn together from 200 to 100 pixels apart about x = 200: the world half as large about
+    // it, so that the car stays in view.
+    const middle = 200;
+    const pinch = [{id: 1, x: middle - 100, y: 300}, {id: 2, x: middle + 100, y: 300}];
+    await touch('touchStart', pinch);
+    for (let i = 1; i <= 6; i++) {
+      const half = 100 - 50 * i / 6;
+      await touch('touchMove', [{id: 1, x: middle - half, y: 300}, {id: 2, x: middle + half,
+        y: 300}]);
+    }
+    await touch('touchEnd');
+    const zoomed = await waitUntil('the view to zoom', async () => {
+      const span = carSpan(await look(), portrait.width);
+      return span.left !== panned.left && span;
+    });
+    const expected = (x) => Math.round(middle + (x - middle) / 2);
+    assert.ok(Math.abs(zoomed.left - expected(panned.left)) <= 4 &&
+      Math.abs(zoomed.right - expected(panned.right)) <= 4,
+    `the car half as wide about the midpoint (${panned.left}-${panned.right} to ` +
+      `${zoomed.left}-${zoomed.right}, expected ${expected(panned.left)}-` +
+      `${expected(panned.right)})`);
+    assert.deepStrictEqual(await page.evaluate(() => [visualViewport.scale, scrollX, scrollY]),
+      [1, 0, 0], 'the page itself neither zoomed nor scrolled');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // One finger on the car picks it up and drags it, as the left button does; a cancelled touch
+  // lets go of it as a release does, and it falls back to the ground.
+  async OneFingerDragsABody(session) {
+    const {page, problems, touch, look} = await startOnDevice(session, portrait);
+    await page.keyboard.press('f');
+    await framesPass(page, 5);
+    const carTop = (picture) => {
+      for (let y = 0; y < picture.height; y++) {
+        if (picture.count(isCarEdge, {x: 0, y, width: portrait.width, height: 1}) > 3) return y;
+      }
+      return null;
+    };
+    const resting = await look();
+    const top = carTop(resting);
+    const grip = {id: 1, x: carX(resting, portrait.width, isCarEdge), y: top + 40};
+    await touch('touchStart', [grip]);
+    await slide(touch, [grip], 0, -150, 10);
+    await waitUntil('the car to be lifted', async () => carTop(await look()) < top - 100);
+    await touch('touchCancel');
+    await waitUntil('the car to fall back', async () =>
+      Math.abs(carTop(await look()) - top) < 10);
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // A tablet at pixel ratio 2: a tap on a check box of the panel ticks it, and no tooltip is left
+  // over the world where the finger was lifted.
+  async PanelCheckBoxTappedAtRatioTwo(session) {
+    const {page, problems, touch, look} = await startOnDevice(session, tablet);
+    await page.keyboard.press('p');
+    await framesPass(page, 5);
+    const before = await look();
+    const {left, named} = controls(before);
+    assert.ok(!ticked(before, named.Statistics), 'Statistics is off at start');
+    await tap(touch, centre(named.Statistics));
+    const after = await waitUntil('Statistics ticked and its two lines shown', async () => {
+      const now = await look();
+      return ticked(now, named.Statistics) &&
+        textLines(now).length === textLines(before).length + 2 && now;
+    });
+    await framesPass(page, 60);
+    const later = await look();
+    const besidePanel = {x: left >> 1, y: 200, width: left - (left >> 1), height: 400};
+    assert.strictEqual(later.differences(after, besidePanel), 0, 'no tooltip came up');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // Below 700 pixels of width the panel folds behind a button: folded, the world takes the whole
+  // width and a touch where the panel would be reaches the world; the button opens the panel
+  // clear of the on-screen buttons, and closes it again.
+  async PanelFoldsOnSmallScreens(session) {
+    const {page, problems, touch, look} = await startOnDevice(session, portrait);
+    await page.keyboard.press('f');
+    await framesPass(page, 5);
+    const folded = await look();
+    assert.strictEqual(panelLeft(folded), portrait.width, 'folded, the world takes the width');
+    const openButton = await buttonCentre(page, '#panel-button');
+    assert.ok(openButton !== null, 'the panel button is shown');
+
+    const span = carSpan(folded, portrait.width);
+    const edge = [{id: 1, x: portrait.width - 60, y: 300}, {id: 2, x: portrait.width - 20,
+      y: 300}];
+    await touch('touchStart', edge);
+    await slide(touch, edge, -40, 0);
+    await touch('touchEnd');
+    await waitUntil('the world to pan where the folded panel lies', async () =>
+      carSpan(await look(), portrait.width).right < span.right - 20);
+
+    await tap(touch, openButton);
+    const opened = await waitUntil('the panel to open', async () => {
+      const now = await look();
+      return panelLeft(now) < portrait.width - 100 && now;
+    });
+    controls(opened);
+    const closeButton = await buttonCentre(page, '#panel-button');
+    assert.ok(closeButton.x + 28 < panelLeft(opened), 'the panel button stays clear of the panel');
+    assert.strictEqual(await buttonCentre(page, onScreenKey('KeyD')), null,
+      'the driving buttons give way to the open panel');
+
+    await tap(touch, closeButton);
+    await waitUntil('the panel to fold again', async () =>
+      panelLeft(await look()) === portrait.width);
+    assert.ok(await buttonCentre(page, onScreenKey('KeyD')) !== null, 'the driving buttons are back');
+    assert.deepStrictEqual(problems, []);
+  },
+
+  // A phone in landscape, where the panel's controls are taller than the screen: a drag inside
+  // the panel scrolls it, so that every control can be reached, clicks nothing on the way, and
+  // a tap on the scrolled-to Pause resumes. The on-screen buttons stay clear of the panel.
+  async PanelScrollsByDragInLandscape(session) {
+    const {page, problems, touch, look} = await startOnDevice(session, landscape);
+    // Paused, so that only the text lines change what the world's part shows.
+    await page.keyboard.press('p');
+    await framesPass(page, 5);
+    const first = await look();
+    const top = panelBoxes(first);
+    assert.strictEqual(top.fields.length, fieldLabels.length, 'the list and the fields at the top');
+    assert.ok(top.buttons.length < buttonLabels.length, 'the buttons lie below the edge at start');
+    const brake = await page.$eval(onScreenKey('KeyS'), (element) =>
+      element.getBoundingClientRect().toJSON());
+    const bar = await page.$eval('#touch-bar', (element) => element.getBoundingClientRect().right);
+    assert.ok(bar <= top.left && brake.width > 0, 'the on-screen buttons lie left of the panel');
+
+    const inPanel = {x: top.left + 60, y: 300};
+    await waitUntil('the panel to scroll to its end', async () => {
+      await touch('touchStart', [inPanel]);
+      await slide(touch, [inPanel], 0, -150);
+      await touch('touchEnd');
+      await framesPass(page, 3);
+      return panelBoxes(await look()).buttons.length === buttonLabels.length;
+    });
+    // On a busy machine the program's frames lag the browser's: the panel is taken where it
+    // came to rest.
+    let previous = await look();
+    const scrolled = await waitUntil('the panel to stand still', async () => {
+      await framesPass(page, 10);
+      const now = await look();
+      const still = now.differences(previous, {x: top.left}) === 0;
+      previous = now;
+      return still && now;
+    });
+    const end = panelBoxes(scrolled);
+    assert.ok(end.fields.length < fieldLabels.length, 'the first controls scrolled off the top');
+    // The text lines, above the car, which on this low screen reaches into their rows.
+    let carTop = 0;
+    while (first.count(isCarEdge, {x: 0, y: carTop, width: top.left, height: 1}) === 0) carTop++;
+    const text = {x: 0, y: 0, width: top.left, height: carTop - 2};
+    assert.strictEqual(textMaskDifferences(scrolled, first, text), 0, 'the drags clicked nothing');
+    await tap(touch, centre(end.buttons[0]));
+    await waitUntil('the paused line to go', async () => {
+      const now = await look();
+      return textLines(now, 1, top.left).filter((line) => line.y1 < carTop).length ===
+        textLines(first, 1, top.left).filter((line) => line.y1 < carTop).length - 1;
+    });
+    assert.deepStrictEqual(problems, []);
+  },
 
   // The page at a device pixel ratio of 2 is drawn for the device's pixels, as sharp as at a ratio
   // of 1 and twice the size, and a change of the ratio while it runs rebuilds the fonts: the
@@ -848,6 +1151,8 @@ const cases = {
     await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true});
     await waitUntil('the canvas at twice the phone\'s CSS size', () => page.evaluate(() =>
       canvas.width === 780 && canvas.height === 1688));
+    // So narrow a screen folds the panel behind its button.
+    await page.click('#panel-button');
     await waitUntil('the panel at twice its width, shown at 1.5 device pixels a pixel', async () => {
       const now = await screenshot(page);
       return Math.abs(now.width - panelLeft(now) - 3 * panelWidth) <= 6;
