@@ -100,7 +100,7 @@ void tarvik_Kestover::decreaseParticleLife(ParticleSet* particles, float amount)
 }
 
 void tarvik_Kestover::drawParticles(ParticleSet* particles, b2Color color) {
-    glPointSize(kParticlePointSize * DrawingScale());
+    SetPointSize(kParticlePointSize);
     glBegin(GL_POINTS);
     for (const simpleParticle* particle : *particles) {
         if (particle->life > 0.0f) {
@@ -124,7 +124,7 @@ void tarvik_Kestover::warmParticleDrawing() {
     warm = true;
     b2AABB view;
     const b2Vec2 at = visibleArea(&view) ? view.GetCenter() : m_carBody->GetPosition();
-    glPointSize(kParticlePointSize * DrawingScale());
+    SetPointSize(kParticlePointSize);
     glBegin(GL_POINTS);
     glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
     glVertex2f(at.x, at.y);

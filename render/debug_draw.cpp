@@ -56,6 +56,8 @@ void SetDrawingScale(float scale) { drawingScale = scale; }
 
 float DrawingScale() { return drawingScale; }
 
+void SetPointSize(float size) { glPointSize(size * drawingScale); }
+
 void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
     glColor3f(color.r, color.g, color.b);
     glBegin(GL_LINE_LOOP);
@@ -125,7 +127,7 @@ void DebugDraw::DrawTransform(const b2Transform& xf) {
 }
 
 void DebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color) {
-    glPointSize(size * drawingScale);
+    SetPointSize(size);
     glBegin(GL_POINTS);
     glColor3f(color.r, color.g, color.b);
     glVertex2f(p.x, p.y);

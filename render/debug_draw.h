@@ -11,6 +11,9 @@
 void SetDrawingScale(float scale);
 float DrawingScale();
 
+// glPointSize for a point of `size` pixels of the layout, at the drawing scale.
+void SetPointSize(float size);
+
 class DebugDraw : public b2Draw {
 public:
     void DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
